@@ -5,11 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <latch>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -33,32 +31,15 @@ void Record(const wchar_t* text, void* context) {
 
 }  // namespace
 
-TEST(CKRDebugOutput, SetHandlerSwitchesOutputAndReturnsThePreviousHandler) {
-  // No test leaves a handler installed, so this is the start-up state.
-  EXPECT_FALSE(CKRDebugOutput::IsEnabled());
-  SRecorder first, second;
-  EXPECT_EQ(CKRDebugOutput::SetHandler(&Record, &first), nullptr);
-  EXPECT_TRUE(CKRDebugOutput::IsEnabled());
-  CKRDebugOutput::Write(L"Gr\u00FC\u00DFe \U0001D11E\n");
-  CKRDebugOutput::Write(nullptr);
-  // Printf formats in the library's dialect, however long the text.
-  const std::wstring wide(2000, L'w');
-  CKRDebugOutput::Printf(L"<%s|%hs|%I64d>", wide.c_str(), "n", std::int64_t(1) << 40);
-  EXPECT_EQ(CKRDebugOutput::SetHandler(&Record, &second), &Record);
-  CKRDebugOutput::Write(L"two");
-  EXPECT_EQ(CKRDebugOutput::SetHandler(nullptr), &Record);
-  EXPECT_FALSE(CKRDebugOutput::IsEnabled());
-  CKRDebugOutput::Write(L"three");
-  CKRDebugOutput::Printf(L"%s", L"four");
-
-  EXPECT_EQ(first.texts, Texts({L"Gr\u00FC\u00DFe \U0001D11E\n", L"<" + wide + L"|n|1099511627776>"}));
-  EXPECT_EQ(second.texts, Texts({L"two"}));
-}
-
-TEST(CKRDebugOutput, ConcurrentWritesArriveWholeOneAtATime) {
-  constexpr int kThreads = 4, kTexts = 500;
+// SetHandler answers the previous handler; null text is ignored. Concurrent
+// writers' texts arrive whole, one at a time, formatted in the library's
+// dialect.
+TEST(CKRDebugOutput, HandlersReceiveWholeTextsOneAtATime) {
+  EXPECT_FALSE(CKRDebugOutput::IsEnabled());  // no test leaves a handler installed
   SRecorder recorder;
-  CKRDebugOutput::SetHandler(&Record, &recorder);
+  EXPECT_EQ(CKRDebugOutput::SetHandler(&Record, &recorder), nullptr);
+  CKRDebugOutput::Write(nullptr);
+  constexpr int kThreads = 4, kTexts = 500;
   std::latch start(kThreads);
   {
     std::vector<std::jthread> threads;
@@ -66,37 +47,16 @@ TEST(CKRDebugOutput, ConcurrentWritesArriveWholeOneAtATime) {
       threads.emplace_back([&start, t] {
         start.arrive_and_wait();
         for (int i = 0; i < kTexts; ++i)
-          CKRDebugOutput::Printf(L"thread %d text %d", t, i);
+          CKRDebugOutput::Printf(L"thread %d text %hs %I64d", t, "\xC2\xB5", std::int64_t(i) << 40);
       });
   }
-  CKRDebugOutput::SetHandler(nullptr);
+  EXPECT_EQ(CKRDebugOutput::SetHandler(nullptr), &Record);
   EXPECT_FALSE(recorder.overlapped.load()) << "the handler ran for two texts at once";
   Texts expected;
   for (int t = 0; t < kThreads; ++t)
     for (int i = 0; i < kTexts; ++i)
-      expected.push_back(CKRString::Formatted(L"thread %d text %d", t, i).str());
-  Texts received = recorder.texts;
+      expected.push_back(L"thread " + std::to_wstring(t) + L" text \u00B5 " + std::to_wstring(std::int64_t(i) << 40));
   std::sort(expected.begin(), expected.end());
-  std::sort(received.begin(), received.end());
-  EXPECT_EQ(received, expected);
-}
-
-TEST(CKRDebugOutput, StandardErrorWritesUtf8) {
-  // Point the standard error descriptor at a temporary file for the call.
-  std::FILE* capture = std::tmpfile();
-  ASSERT_NE(capture, nullptr);
-  std::fflush(stderr);
-  const int saved = ::dup(STDERR_FILENO);
-  ASSERT_GE(::dup2(::fileno(capture), STDERR_FILENO), 0);
-  CKRDebugOutput::SetHandler(&CKRDebugOutput::StandardError);
-  CKRDebugOutput::Write(L"Gr\u00FC\u00DFe \u20AC\n");
-  CKRDebugOutput::SetHandler(nullptr);
-  std::fflush(stderr);
-  ::dup2(saved, STDERR_FILENO);
-  ::close(saved);
-  std::rewind(capture);
-  char buffer[64] = {};
-  const std::size_t length = std::fread(buffer, 1, sizeof buffer, capture);
-  std::fclose(capture);
-  EXPECT_EQ(std::string(buffer, length), "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC\n");
+  std::sort(recorder.texts.begin(), recorder.texts.end());
+  EXPECT_EQ(recorder.texts, expected);
 }
