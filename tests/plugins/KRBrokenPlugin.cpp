@@ -8,18 +8,6 @@
 
 #include <stdexcept>
 
-#ifndef KR_BROKEN_KIND
-#error "KR_BROKEN_KIND names the fault"
-#endif
-
-class CKRBrokenThing : public CKRObjectImpl {
-  KR_DECLARE_OBJECT_TYPE(CKRBrokenThing, CKRObjectTypeImpl, "{0B0B0B0B-0000-4000-8000-00000000B001}")
-
-protected:
-  CKRBrokenThing() = default;
-};
-KR_IMPLEMENT_OBJECT_TYPE(CKRBrokenThing, CKRObjectImpl)
-
 class CKRBrokenPlugin : public CKRPlugin {
   KR_DECLARE_OBJECT_TYPE(CKRBrokenPlugin, CKRObjectTypeImpl, "{0B0B0B0B-0000-4000-8000-00000000B002}")
 
@@ -56,7 +44,7 @@ extern "C" KR_PLUGIN_EXPORT IKRObjectType* GetPluginType() {
   if (KR_BROKEN_KIND == 2)
     return nullptr;
   if (KR_BROKEN_KIND == 4)
-    return CKRBrokenThing::GetCKRBrokenThingType();
+    return CKRPluginCfg::GetCKRPluginCfgType();  // a library type, not a plug-in
   return CKRBrokenPlugin::GetCKRBrokenPluginType();
 }
 #endif

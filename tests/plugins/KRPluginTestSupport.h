@@ -30,8 +30,6 @@ protected:
 
 namespace KRPluginTest {
 
-inline constexpr CKRGuid kHostRepository = CKRGuid::Literal("{AAAAAAAA-0000-4000-8000-0000000000F1}");
-
 inline std::string ExampleModule(const char* name) {
   return std::string(KR_EXAMPLE_PLUGIN_DIR) + "/" + name + ".plg";
 }
@@ -45,10 +43,9 @@ inline CKRString Wide(const std::string& text) {
 // True while the system's loader has the module at `path` mapped.
 inline bool IsMapped(const std::string& path) {
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-  if (module == nullptr)
-    return false;
-  dlclose(module);
-  return true;
+  if (module != nullptr)
+    dlclose(module);
+  return module != nullptr;
 }
 
 // The plug-ins in the manager's order.
@@ -68,20 +65,17 @@ inline CKRPlugin* PluginNamed(const wchar_t* name) {
   return nullptr;
 }
 
-template <class TSocket>
-TSocket* NewSocket(IKRObjectType* type) {
-  return dynamic_cast<TSocket*>(type->CreateInstance(CKRGuid()));
+// A new object of `type` as a T.
+template <class T>
+T* NewObject(IKRObjectType* type) {
+  return dynamic_cast<T*>(type->CreateInstance(CKRGuid()));
 }
 
 // Every test starts with the host's types claimed and ends with the
 // manager and the type system released.
 class CKRPluginTest : public testing::Test {
 protected:
-  void SetUp() override {
-    CKRPluginManager::Release();
-    CKRTypeSystem::Release();
-    CKRTypeSystem::Initialize(kHostRepository);
-  }
+  void SetUp() override { CKRTypeSystem::Initialize(CKRGuid::Literal("{AAAAAAAA-0000-4000-8000-0000000000F1}")); }
   void TearDown() override {
     CKRPluginManager::Release();
     CKRTypeSystem::Release();
