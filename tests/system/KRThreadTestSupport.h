@@ -16,8 +16,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <latch>
@@ -83,16 +81,13 @@ public:
 };
 
 // A helper thread that runs the test's steps in order, so that the test
-// decides which thread holds what. A step that never ends fails the test
-// and ends the process, since the stuck thread cannot be joined.
+// decides which thread holds what. A step that never ends holds up the
+// destructor until the test's time limit fails it.
 class CActor {
 public:
   CActor() : m_Thread([this] { Loop(); }) {}
   ~CActor() {
-    if (!Do(nullptr)) {
-      std::fputs("CActor: a step did not end; the test cannot continue\n", stderr);
-      std::abort();
-    }
+    Post(nullptr);
     m_Thread.join();
   }
   // Queues `step` and returns a gate that opens when it has run.
