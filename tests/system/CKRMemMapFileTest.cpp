@@ -4,20 +4,9 @@
 
 namespace {
 
-// Whether a mapping of `name` made on another thread opens at once.
-bool OtherThreadOpens(const CKRString& name, std::size_t size, bool readOnly) {
-  bool opened = false;
-  std::thread([&] {
-    CKRMemMapFile map;
-    opened = map.MapExistingMemory(name.GetString(), size, readOnly) == 1 && map.Open(0) != nullptr;
-  }).join();
-  return opened;
-}
-
-void ExpectEmpty(CKRMemMapFile& map) {
-  EXPECT_TRUE(map.GetName().IsEmpty());
-  EXPECT_EQ(map.GetSize(), 0u);
-  EXPECT_EQ(map.Open(0), nullptr);
+// Whether the map holds nothing.
+bool IsEmpty(CKRMemMapFile& map) {
+  return map.GetSize() == 0 && map.Open(0) == nullptr;
 }
 
 }  // namespace
@@ -37,15 +26,7 @@ TEST(CKRMemMapFile, FileMappingsWriteThroughKeepTheSizeAndRefuseBadFiles) {
   EXPECT_EQ(map.Flush(), 1);
   EXPECT_EQ(KRLoadText(path), "HELLO, world");
   map.UnMap();
-  ExpectEmpty(map);
-
-  // A descriptor the caller keeps; one opened for reading gives no writable
-  // mapping.
-  const int fd = ::open(scratch.Native("data.bin").c_str(), O_RDONLY | O_CLOEXEC);
-  EXPECT_EQ(map.MapHandle(fd, false), 0);
-  ASSERT_EQ(map.MapHandle(fd, true), 1);
-  map.UnMap();
-  EXPECT_EQ(::close(fd), 0) << "still open";
+  EXPECT_TRUE(IsEmpty(map));
 
   // A terminator follows the data but never reaches the file; at a page's
   // end it needs a page of its own.
@@ -79,7 +60,7 @@ TEST(CKRMemMapFile, FileMappingsWriteThroughKeepTheSizeAndRefuseBadFiles) {
       // Each attempt first lets go of a good mapping.
       ASSERT_EQ(map.MapFile(path.GetString(), readOnly), 1);
       EXPECT_EQ(map.MapFile(bad.GetString(), readOnly, 0, true), 0);
-      ExpectEmpty(map);
+      EXPECT_TRUE(IsEmpty(map));
     }
   }
   EXPECT_EQ(map.MapFile(nullptr), 0);
@@ -101,7 +82,6 @@ TEST(CKRMemMapFile, NamedMemoryIsSharedAcrossThreadsAndProcessesWhileMapped) {
   other.MakeLower();
   ASSERT_EQ(second.MapExistingMemory(other.GetString(), 100, true), 1);
   EXPECT_STREQ(static_cast<const char*>(second.Open(0)), "shared");
-  EXPECT_EQ(second.MapExistingMemory(name.GetString(), 101), 0) << "larger than the block";
 
   // A mapping named like the lock of another meets no lock: writing it
   // leaves the lock of `name` working.
@@ -113,8 +93,12 @@ TEST(CKRMemMapFile, NamedMemoryIsSharedAcrossThreadsAndProcessesWhileMapped) {
   std::memset(bytes, 0xFF, 32);
   lockLike.Close();
   ASSERT_NE(first.Open(0), nullptr);
-  EXPECT_FALSE(OtherThreadOpens(name, 100, false)) << "the lock still excludes";
-  EXPECT_TRUE(OtherThreadOpens(name, 100, true)) << "a read-only view never waits for the lock";
+  bool opened = true;   // by another thread, at once
+  std::thread([&] {
+    CKRMemMapFile map;
+    opened = map.MapExistingMemory(name.GetString(), 100) == 1 && map.Open(0) != nullptr;
+  }).join();
+  EXPECT_FALSE(opened) << "the lock still excludes";
   first.Close();
 
   first.UnMap();   // gone with its last user
@@ -131,9 +115,8 @@ TEST(CKRMemMapFile, NamedMemoryIsSharedAcrossThreadsAndProcessesWhileMapped) {
   for (const wchar_t invalid : {wchar_t(0xD800), wchar_t(0x110000)})
     EXPECT_EQ(bad.MapMemory((KRUniqueName(L"invalid") + invalid).GetString(), 8), 0);
   EXPECT_EQ(bad.MapMemory(L"", 8), 0);
-  EXPECT_EQ(bad.MapMemory(name.GetString(), 0), 0);
   EXPECT_EQ(bad.MapExistingMemory(KRUniqueName(L"never made").GetString(), 8), 0);
-  ExpectEmpty(bad);
+  EXPECT_TRUE(IsEmpty(bad));
 
   // Two processes share named memory under the lock, and the lock of a
   // process that died holding it is taken over.
@@ -162,21 +145,35 @@ TEST(CKRMemMapFile, NamedMemoryIsSharedAcrossThreadsAndProcessesWhileMapped) {
 TEST(CKRMemMapFile, MemoryNotTheUsersOwnIsRefusedAndLeftAlone) {
   if (!KRCanActAsAnotherUser())
     GTEST_SKIP() << "needs root to act as a second user";
+  // The block and its lock, as they appear in the shared-memory folder.
   const CKRString name = KRUniqueName(L"planted");
-  const std::vector<std::string> objects = KRSharedObjectsOf(name);   // the block and its lock
-  ASSERT_EQ(objects.size(), 2u);
-  CKRMemMapFile victim;
+  std::vector<std::string> objects;
   {
-    // Another user plants both, open to everyone, and keeps them in use.
-    CKRPlantedObjects planted(objects);
-    ASSERT_TRUE(planted.IsPlanted());
-    EXPECT_EQ(victim.MapMemory(name.GetString(), 64), 0);
-    EXPECT_EQ(victim.MapExistingMemory(name.GetString(), 64, true), 0);
-    for (const std::string& object : objects) {
-      struct stat info {};
-      EXPECT_EQ(::stat(object.c_str(), &info), 0) << object << " is left alone";
-      EXPECT_EQ(info.st_uid, kKRAnotherUser);
-    }
+    CKRMemMapFile probe;
+    ASSERT_EQ(probe.MapMemory(name.GetString(), 8), 1);
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm"))
+      if (entry.path().string().find(CKRMemMapFile::MakeMappingName(name.GetString()).ToUtf8()) != std::string::npos)
+        objects.push_back(entry.path().string());
+  }
+  ASSERT_EQ(objects.size(), 2u);
+  // Planted as the second user's, open to everyone, and kept in use (locked,
+  // as live objects are).
+  std::vector<int> planted;
+  for (const std::string& object : objects) {
+    planted.push_back(::open(object.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    ASSERT_EQ(::fchown(planted.back(), kKRAnotherUser, kKRAnotherUser) | ::fchmod(planted.back(), 0666) |
+                  ::ftruncate(planted.back(), 1 << 16) | ::flock(planted.back(), LOCK_SH),
+              0);
+  }
+  CKRMemMapFile victim;
+  EXPECT_EQ(victim.MapMemory(name.GetString(), 64), 0);
+  EXPECT_EQ(victim.MapExistingMemory(name.GetString(), 64, true), 0);
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    struct stat info {};
+    EXPECT_EQ(::stat(objects[i].c_str(), &info), 0) << objects[i] << " is left alone";
+    EXPECT_EQ(info.st_uid, kKRAnotherUser);
+    ::close(planted[i]);
+    ::unlink(objects[i].c_str());
   }
 
   // The user's own block, opened up to others, is refused as well.

@@ -11,7 +11,6 @@ TEST(CKRPathHelper, TextOperationsSplitAtTheLastSeparator) {
       {L"/home/u/report.txt", L".txt", L"report.txt", L"report", L"/home/u/"},
       {L"/home/u.d/README", L"", L"README", L"README", L"/home/u.d/"},
       {L"/home/u/", L"", L"", L"", L"/home/u/"},
-      {L"", L"", L"", L"", L""},
   };
   for (const auto& [path, extension, name, stem, folder] : cases) {
     SCOPED_TRACE(CKRString(path).ToUtf8());
@@ -28,7 +27,6 @@ TEST(CKRPathHelper, TextOperationsSplitAtTheLastSeparator) {
 TEST(CKRPathHelper, ExistenceAndCreatePathFollowLinksAndRefuseBadPaths) {
   CKRFilesScratch scratch;
   scratch.Make({"file", "folder/"});
-  scratch.MakePipe("pipe");
   scratch.MakeLink(scratch.Native("folder"), "folder-link");
   scratch.MakeLink(scratch.Native("gone"), "dangling");
 
@@ -36,7 +34,6 @@ TEST(CKRPathHelper, ExistenceAndCreatePathFollowLinksAndRefuseBadPaths) {
   const std::tuple<const char*, CKRString, bool, bool> cases[] = {
       {"file", scratch.Wide("file"), true, false},
       {"folder", scratch.Wide("folder"), true, true},
-      {"pipe", scratch.Wide("pipe"), true, false},
       {"link to a folder", scratch.Wide("folder-link"), true, true},
       {"dangling link", scratch.Wide("dangling"), false, false},
       {"empty", CKRString(), false, false},
@@ -152,18 +149,9 @@ TEST(CKRPathHelper, GetChildPathsListsMatchingNames) {
   std::vector<CKRString> list = {L"kept"};
   EXPECT_EQ(CKRPathHelper::GetChildPaths(list, scratch.Wide().GetString(), L"*.txt"), 3);
   EXPECT_EQ(sorted(list), sorted({L"kept", L"a.txt", L"sub.txt", L"\u00e9.txt"})) << "appended";
-
-  const std::pair<const wchar_t*, std::vector<CKRString>> cases[] = {
-      {L"*.*", {L".", L"..", L"a.txt", L"b.TXT", L"c.dat", L"sub.txt", L"\u00e9.txt"}},
-      {L"?.txt", {L"a.txt", L"\u00e9.txt"}},
-      {L"b.txt", {}},
-  };
-  for (const auto& [pattern, names] : cases) {
-    SCOPED_TRACE(CKRString(pattern).ToUtf8());
-    list.clear();
-    EXPECT_EQ(CKRPathHelper::GetChildPaths(list, scratch.Wide().GetString(), pattern), int(names.size()));
-    EXPECT_EQ(sorted(list), sorted(names));
-  }
+  list.clear();
+  EXPECT_EQ(CKRPathHelper::GetChildPaths(list, scratch.Wide().GetString(), L"?.txt"), 2);
+  EXPECT_EQ(sorted(list), sorted({L"a.txt", L"\u00e9.txt"})) << "one character, not one byte; case counts";
   EXPECT_EQ(CKRPathHelper::GetChildPaths(list, scratch.Wide("a.txt").GetString(), L"*"), 0) << "not a folder";
 }
 

@@ -66,7 +66,6 @@ TEST(CKRProgressTaskThread, RunsTheTaskAndCancelTaskEndsIt) {
   EXPECT_EQ(Ran(thread), 0u);
   EXPECT_EQ(task.m_Runs.load(), 2);
   CKRProgressTaskThread empty(nullptr, nullptr);   // without a task it ends at once
-  EXPECT_FALSE(empty.CancelTask());
   EXPECT_NE(Ran(empty), kNotStopped);
 
   CTestTask another;

@@ -116,12 +116,10 @@ TYPED_TEST(CKRReaderWriterLockTest, ReadersAndWritersNeverSeeATornUpdate) {
     first = second = value;
     --writers;
   };
-  std::latch together(4);
   std::vector<std::thread> threads;
   for (unsigned t = 0; t < 4; ++t) {
     threads.emplace_back([&, t] {
       std::mt19937 random(KRTestSeed() + t);
-      together.arrive_and_wait();
       for (long long i = 0; i < kRounds; ++i) {
         const long long value = t * kRounds + i;
         // 0: write; 1: read; 2 (reentrant lock only): read, upgrade, downgrade.

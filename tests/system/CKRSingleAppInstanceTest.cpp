@@ -16,20 +16,19 @@ std::string PrivateFolderName() {
 // the user's own; the environment is put back afterwards.
 class CKRScratchRuntime : public CKRFilesScratch {
 public:
-  static constexpr const char* kNames[] = {"XDG_RUNTIME_DIR", "XDG_SESSION_ID", "TMPDIR"};
   CKRScratchRuntime() {
-    for (const char* name : kNames) {
-      const char* value = std::getenv(name);
-      m_Saved.push_back(value != nullptr ? std::optional<std::string>(value) : std::nullopt);
-    }
     ::mkdir(Native("run").c_str(), 0700);
-    ::setenv("XDG_RUNTIME_DIR", Native("run").c_str(), 1);
-    ::setenv("XDG_SESSION_ID", "test", 1);
-    ::setenv("TMPDIR", Native().c_str(), 1);
+    for (const auto& [name, value] : {std::pair<const char*, std::string>{"XDG_RUNTIME_DIR", Native("run")},
+                                      {"XDG_SESSION_ID", "test"},
+                                      {"TMPDIR", Native()}}) {
+      const char* saved = std::getenv(name);
+      m_Saved.emplace_back(name, saved != nullptr ? std::optional<std::string>(saved) : std::nullopt);
+      ::setenv(name, value.c_str(), 1);
+    }
   }
   ~CKRScratchRuntime() {
-    for (std::size_t i = 0; i < m_Saved.size(); ++i)
-      m_Saved[i] ? ::setenv(kNames[i], m_Saved[i]->c_str(), 1) : ::unsetenv(kNames[i]);
+    for (const auto& [name, value] : m_Saved)
+      value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
   }
 
   // Makes "tmp2" the temporary folder: the path of the private folder in it.
@@ -40,7 +39,7 @@ public:
   }
 
 private:
-  std::vector<std::optional<std::string>> m_Saved;
+  std::vector<std::pair<const char*, std::optional<std::string>>> m_Saved;
 };
 
 // What a second instance, in a child process started in `folder`, finds:
@@ -118,11 +117,10 @@ TEST(CKRSingleAppInstance, ManyInstancesAtOnceAllHandOverTheirFiles) {
   sockaddr_un address{AF_UNIX, {}};
   ASSERT_LT(socketPath.size(), sizeof address.sun_path);
   std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-  std::vector<int> silent;
-  for (int i = 0; i < 4; ++i) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  std::vector<int> silent(4);
+  for (int& fd : silent) {
+    fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << socketPath;
-    silent.push_back(fd);
   }
 
   constexpr int kInstances = 50;
@@ -160,8 +158,7 @@ TEST(CKRSingleAppInstance, ManyInstancesAtOnceAllHandOverTheirFiles) {
 TEST(CKRSingleAppInstance, BadIDsAndFoldersDetectNothing) {
   CKRScratchRuntime scratch;
   EXPECT_FALSE(CKRSingleAppInstance::DetectAppInstance(L"", 0, nullptr));
-  CKRSingleAppInstanceListener listener;
-  EXPECT_FALSE(listener.Start(L"", nullptr, nullptr));
+  EXPECT_FALSE(CKRSingleAppInstanceListener().Start(L"", nullptr, nullptr));
 
   // Without a runtime folder of its own the user gets a private one in the
   // temporary folder ...

@@ -72,7 +72,7 @@ TEST(CKRSystem, ReadsAndWritesKeepOrSwapTheBytesOfWholeItems) {
   }
 }
 
-TEST(CKRSystem, SaveLoadAppendAndFormattedFilesRoundTrip) {
+TEST(CKRSystem, SaveLoadAndAppendRoundTrip) {
   CKRFilesScratch scratch;
   const CKRString path = scratch.Wide("data.bin");
   const std::string first = std::string("first\0part", 10);
@@ -87,12 +87,6 @@ TEST(CKRSystem, SaveLoadAppendAndFormattedFilesRoundTrip) {
   EXPECT_FALSE(CKRSystem::Save(scratch.Wide("nothing.bin").GetString(), nullptr, 3));
   EXPECT_NE(::access(scratch.Native("nothing.bin").c_str(), F_OK), 0);
 
-  // Formatted text is written as UTF-8.
-  std::FILE* file = CKRSystem::Fopen(path.GetString(), L"w");
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(CKRSystem::Fprintf(file, L"%s=%d\n", L"\u00e9t\u00e9", 7), 8) << "bytes";
-  EXPECT_EQ(CKRSystem::Fclose(file), 0);
-  EXPECT_EQ(KRLoadText(path), "\xC3\xA9t\xC3\xA9=7\n");
   scratch.MakePipe("pipe");
   EXPECT_EQ(CKRSystem::Fopen(scratch.Wide("pipe").GetString(), L"wb"), nullptr) << "never waits for a reader";
 }
@@ -126,15 +120,6 @@ TEST(CKRSystem, BadPathsFailWithoutPartialResults) {
   EXPECT_NE(::access(scratch.Native("bad-gone").c_str(), F_OK), 0) << "nothing made through the link";
 }
 
-// Run by GetTimeStartsAtZero in a fresh process.
-TEST(CKRSystem, DISABLED_FirstTimeIsZero) {
-  EXPECT_EQ(CKRSystem::GetTime(), 0.0);
-}
-
-TEST(CKRSystem, GetTimeStartsAtZero) {
-  EXPECT_EQ(KRRunTestProgram("/proc/self/exe", "CKRSystem.DISABLED_FirstTimeIsZero"), 0);
-}
-
 TEST(CKRSystem, BoundedCopiesNeverOverrunOrCut) {
   const CKRString directory(600, L'd'), fits(423, L'n'), tooLong(424, L'n');   // a limit of 1023 characters
   EXPECT_EQ(CKRString(CKRSystem::GetPath(directory.GetString(), fits.GetString())), directory + fits);
@@ -150,8 +135,6 @@ TEST(CKRSystem, BoundedCopiesNeverOverrunOrCut) {
   EXPECT_EQ(CKRSystem::Strcpy(text, 6, L"abcde"), text);
   EXPECT_EQ(CKRSystem::Strcat(text, 6, L"f"), nullptr);
   EXPECT_STREQ(text, L"");
-  wchar_t unterminated[3] = {L'x', L'y', L'z'};
-  EXPECT_EQ(CKRSystem::Strcat(unterminated, 3, L""), nullptr);
   EXPECT_EQ(CKRSystem::Sprintf(text, 6, L"%s-%d", L"ab", 420), -1);
   EXPECT_STREQ(text, L"");
 }

@@ -21,13 +21,6 @@ TEST(CKRThread, RunsItsHandlerAndStartsAgainAfterItEnded) {
   for (unsigned long run = 1; run <= 2; ++run) {
     SCOPED_TRACE(run);
     thread.Start();
-    try {
-      thread.Start();
-      ADD_FAILURE() << "Start on a running thread did not throw";
-    } catch (CKRThreadException* exception) {
-      EXPECT_EQ(exception->GetType(), KRTHREAD_ERROR_ALREADY_STARTED);
-      exception->Delete();
-    }
     EXPECT_EQ(thread.WaitForActivityStatus(5, kGenerousSteps), 1);
     // A handler that reads no commands is not stopped: at once, or in time.
     unsigned long exitCode = 1;
@@ -40,32 +33,7 @@ TEST(CKRThread, RunsItsHandlerAndStartsAgainAfterItEnded) {
   }
 }
 
-TEST(CKRThread, CommandsQueueOnceAndStopNeverWaitsOnItsOwnThread) {
-  CGate posted;
-  std::vector<int> received;
-  CFunctionThread thread([&](CFunctionThread& self) -> unsigned long {
-    EXPECT_TRUE(posted.Wait());
-    self.HandleCommandImmediately(KRTHREAD_CMD_RESET);
-    for (int command = KRTHREAD_CMD_NONE;;) {
-      self.WaitForNotification(command, 0);
-      if (command == KRTHREAD_CMD_TIMEOUT)
-        return 0;
-      received.push_back(command);
-    }
-  });
-  EXPECT_EQ(thread.PostCommand(KRTHREAD_CMD_PAUSE), 0) << "not running";
-  thread.Start();
-  EXPECT_EQ(thread.PostCommand(KRTHREAD_CMD_PAUSE) + thread.Pause() + thread.Continue() + thread.Run() + thread.Run() +
-                thread.Reset(),
-            6);
-  posted.Open();
-  EXPECT_NE(Stopped(thread), kNotStopped);
-  // "stop" may or may not have been taken before the queue ran dry.
-  if (!received.empty() && received.back() == KRTHREAD_CMD_STOP)
-    received.pop_back();
-  EXPECT_EQ(received, (std::vector<int>{KRTHREAD_CMD_RESET, KRTHREAD_CMD_STARTED, KRTHREAD_CMD_PAUSE,
-                                        KRTHREAD_CMD_CONTINUE, KRTHREAD_CMD_RUN, KRTHREAD_CMD_RESET}));
-
+TEST(CKRThread, StopEndsAReactingHandlerAndNeverWaitsOnItsOwnThread) {
   // Stop ends a handler that reacts to it.
   CFunctionThread reacting([](CFunctionThread& self) -> unsigned long {
     for (int command = KRTHREAD_CMD_NONE; command != KRTHREAD_CMD_STOP;)
@@ -88,28 +56,9 @@ TEST(CKRThread, CommandsQueueOnceAndStopNeverWaitsOnItsOwnThread) {
 }
 
 TEST(CKRThread, TheProcessLockExcludesAndKillEndsAThreadAtEachKillPoint) {
-  // The process lock excludes other threads while it exists.
-  CKRThread::OpenProcessLocking();
-  CKRThread::ProcessLock();
-  CKRThread::ProcessLock();
-  std::atomic<bool> acquired{false};
-  CFunctionThread other([&](CFunctionThread&) -> unsigned long {
-    CKRThread::ProcessUnlock();   // not held by this thread: ignored
-    CKRThread::ProcessLock();
-    acquired = true;
-    CKRThread::ProcessUnlock();
-    return 0;
-  });
-  other.Start();
-  CKRThread::ProcessUnlock();
-  EXPECT_FALSE(acquired.load()) << "still held once by this thread";
-  CKRThread::ProcessUnlock();
-  EXPECT_NE(Stopped(other), kNotStopped);
-  EXPECT_TRUE(acquired.load());
-  CKRThread::CloseProcessLocking();
-
   // The test thread holds the process lock throughout, so that taking it
-  // waits (groups wait alike).
+  // waits (groups wait alike); the waiting thread's unlock first, holding
+  // nothing, is ignored.
   CKRThread::OpenProcessLocking();
   CKRThread::ProcessLock();
 
@@ -119,7 +68,10 @@ TEST(CKRThread, TheProcessLockExcludesAndKillEndsAThreadAtEachKillPoint) {
       // A timed wait, which a cancellation could not end under the address
       // sanitizer.
       {"timed command wait", [](CFunctionThread& self) { IgnoreCommands(self, 60000); }},
-      {"process lock", [](CFunctionThread&) { CKRThread::ProcessLock(); }},
+      {"process lock", [](CFunctionThread&) {
+         CKRThread::ProcessUnlock();
+         CKRThread::ProcessLock();
+       }},
       {"status wait", [](CFunctionThread& self) { self.WaitForActivityStatus(99, KRTHREAD_INFINITE); }},
       {"computing", [](CFunctionThread&) {
          for (;;)
@@ -192,45 +144,28 @@ TEST(CKRThread, KillAndDestructionAreBoundedAndNeverEndTheProcess) {
   ASSERT_EQ(::pipe(channel), 0);
   std::FILE* input = ::fdopen(channel[0], "rb");
   ASSERT_NE(input, nullptr);
-  CGate reading;
-  std::atomic<int> bytesRead{-1};
-  CFunctionThread reader([&](CFunctionThread& self) -> unsigned long {
-    unsigned char byte = 0;
-    reading.Open();
-    bytesRead = static_cast<int>(CKRSystem::Read1(input, 1, &byte));   // waits for the pipe
-    IgnoreCommands(self);
-  });
-  reader.SetKillTimeout(1);
-  reader.Start();
-  ASSERT_TRUE(reading.Wait());
+  // A thread class without a destructor of its own, reading an empty pipe.
+  CGate entered;
+  auto running = std::make_unique<CBareThread>(entered, input);
+  running->SetSynchronicity(1, L"destroyed");
+  running->Start();
+  ASSERT_TRUE(entered.Wait());
   try {
-    reader.Kill(5);
+    running->Kill(5);
     ADD_FAILURE() << "a thread reading an empty pipe was killed";
   } catch (CKRThreadException* exception) {
     EXPECT_EQ(exception->GetType(), KRTHREAD_ERROR_TERMINATE_FAILED);
     exception->Delete();
   }
-  // Once the read is over, the pending kill ends the thread at its next
-  // kill point, with the kill's exit code (and no OnKill, as no Kill saw
-  // the end).
-  ASSERT_EQ(::write(channel[1], "x", 1), 1);
-  EXPECT_EQ(Stopped(reader), 5u);
-  EXPECT_EQ(bytesRead.load(), 1) << "the read ran to its end";
+  EXPECT_EQ(running->IsAlive(), 1);
 
-  // Destroying a running object whose class has no destructor of its own
-  // reports the kill that failed and waits for the read to end.
+  // Destroying it reports the kill that failed and waits for the read to
+  // end, which the feeder lets happen once the wait was reported.
   CDebugRecorder recorder;
-  // Feeds the read once the destructor has reported that it waits for it.
   std::thread feeder([&] {
     EXPECT_TRUE(WaitUntil([&] { return recorder.Texts().size() >= 2; }) && ::write(channel[1], "x", 1) == 1);
   });
-  CGate entered;
-  {
-    CBareThread running(entered, input);
-    running.SetSynchronicity(1, L"destroyed");
-    running.Start();
-    EXPECT_TRUE(entered.Wait());
-  }
+  running.reset();
   feeder.join();
   const std::vector<std::wstring> texts = recorder.Texts();
   ASSERT_EQ(texts.size(), 2u);

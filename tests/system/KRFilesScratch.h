@@ -83,15 +83,10 @@ inline CKRString KRUniqueName(const wchar_t* what) {
   return CKRString::Formatted(L"krFilesTest-%s-%d-%u", what, int(::getpid()), KRTestSeed());
 }
 
-// A file's content through CKRSystem::Load.
+// A file's content, read without the library.
 inline std::string KRLoadText(const CKRString& path) {
-  unsigned char* buffer = nullptr;
-  std::size_t size = 0;
-  if (!CKRSystem::Load(path.GetString(), buffer, size))
-    return "<unreadable>";
-  std::string text(reinterpret_cast<char*>(buffer), size);
-  delete[] buffer;
-  return text;
+  std::ifstream file(path.ToUtf8(), std::ios::binary);
+  return file ? std::string(std::istreambuf_iterator<char>(file), {}) : "<unreadable>";
 }
 
 // Number of open descriptors of this process (with the one that lists them).
@@ -144,47 +139,3 @@ inline constexpr uid_t kKRAnotherUser = 65534;
 inline bool KRCanActAsAnotherUser() {
   return ::geteuid() == 0;
 }
-
-// The system's paths of the shared memory named `name` and of its lock:
-// what appears in the shared-memory folder while it is mapped.
-inline std::vector<std::string> KRSharedObjectsOf(const CKRString& name) {
-  std::vector<std::string> paths;
-  CKRMemMapFile probe;
-  if (probe.MapMemory(name.GetString(), 8) != 1)
-    return paths;
-  const std::string part = CKRMemMapFile::MakeMappingName(name.GetString()).ToUtf8();
-  for (const auto& entry : std::filesystem::directory_iterator("/dev/shm")) {
-    if (entry.path().filename().string().find(part) != std::string::npos)
-      paths.push_back(entry.path().string());
-  }
-  return paths;
-}
-
-// Shared-memory objects planted under the given paths as the second user's:
-// open to everyone and kept in use (locked, as live objects are) until the
-// planter is destroyed, which removes them.
-class CKRPlantedObjects {
-public:
-  explicit CKRPlantedObjects(std::vector<std::string> paths) : m_Paths(std::move(paths)) {
-    for (const std::string& path : m_Paths) {
-      const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      m_Descriptors.push_back(fd);
-      m_Planted = m_Planted && fd >= 0 && ::fchown(fd, kKRAnotherUser, kKRAnotherUser) == 0 &&
-                  ::fchmod(fd, 0666) == 0 && ::ftruncate(fd, 1 << 16) == 0 && ::flock(fd, LOCK_SH) == 0;
-    }
-  }
-  ~CKRPlantedObjects() {
-    for (std::size_t i = 0; i < m_Paths.size(); ++i) {
-      ::close(m_Descriptors[i]);
-      ::unlink(m_Paths[i].c_str());
-    }
-  }
-  CKRPlantedObjects(const CKRPlantedObjects&) = delete;
-  CKRPlantedObjects& operator=(const CKRPlantedObjects&) = delete;
-  bool IsPlanted() const { return m_Planted; }
-
-private:
-  std::vector<std::string> m_Paths;
-  std::vector<int> m_Descriptors;
-  bool m_Planted = true;
-};

@@ -18,7 +18,6 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <latch>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -39,13 +38,10 @@ inline constexpr unsigned long kGenerousSteps = 200;
 template <class TCondition>
 bool WaitUntil(TCondition condition) {
   const auto end = std::chrono::steady_clock::now() + kGenerous;
-  for (int round = 0; !condition(); ++round) {
+  while (!condition()) {
     if (std::chrono::steady_clock::now() > end)
       return condition();
-    if (round < 64)
-      std::this_thread::yield();
-    else
-      std::this_thread::sleep_for(std::chrono::microseconds(100));   // a polling interval
+    std::this_thread::sleep_for(std::chrono::microseconds(100));   // a polling interval
   }
   return true;
 }
@@ -148,7 +144,6 @@ public:
     // The handler is this class's: end the thread while it exists.
     KillBeforeDestruction();
   }
-  using CKRThread::HandleCommandImmediately;
   using CKRThread::Lock;
   using CKRThread::SetActivityStatus;
   using CKRThread::Unlock;
