@@ -58,7 +58,7 @@ std::vector<std::wstring> Names(HKEY key, bool values = false) {
   }
 }
 
-// Writes `count` values "<prefix><i>" holding i to Software\\Shared in a
+// Writes `count` values "<prefix><i>" holding i to Software\Shared in a
 // child process; with a negative count, values of 64 KiB and i until killed.
 pid_t StartWriter(const wchar_t* prefix, int count, std::uint32_t options = KRREG_OPTION_NON_VOLATILE) {
   return KRStartChild([=] {
