@@ -4,8 +4,6 @@
 #pragma once
 
 #include <krCoreLib/core/CKRString.h>
-#include <krCoreLib/system/CKRMemMapFile.h>
-#include <krCoreLib/system/CKRSystem.h>
 
 #include "KRScratchFolder.h"
 #include "KRTestSeed.h"
@@ -15,10 +13,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
