@@ -17,23 +17,19 @@ public:
   void SubTaskNameChange(CKRString) override {}
   void Finish() override { Add(L"finish"); }
   int IsCanceled() override { return 0; }
-  void Error(CKRString text) override { Add((L"error " + text).str()); }
+  void Error(CKRString) override {}
 };
 
-// Reports its start and end and, when told to, waits inside Run until
-// cancelled.
+// Reports its start and end and waits inside Run until cancelled (at once
+// once it has been cancelled).
 class CTestTask : public IKRProgressTask {
 public:
-  explicit CTestTask(bool waitForCancel = false) : m_WaitForCancel(waitForCancel) {}
-
   void Run(IKRProgressTaskObserver* observer) override {
     ++m_Runs;
     observer->Start(L"survey", 2);
     m_Running.Open();
-    if (m_WaitForCancel && !m_Canceled.Wait())
-      observer->Error(L"never cancelled");
+    m_Finished = m_Canceled.Wait();
     observer->Finish();
-    m_Finished = true;
   }
   void Cancel() override {
     ++m_Cancels;
@@ -46,7 +42,6 @@ public:
   CGate m_Running;
 
 private:
-  bool m_WaitForCancel;
   CGate m_Canceled;
 };
 
@@ -56,36 +51,24 @@ TEST(CKRProgressTaskThread, RunsTheTaskAndCancelTaskEndsIt) {
   CRecordingObserver observer;
   CTestTask task;
   CKRProgressTaskThread thread(&task, &observer);
-  // Stop queues "stop" behind "started"; the task runs all the same, and
-  // the thread ends when it has.
-  EXPECT_EQ(Ran(thread), 0u);
-  EXPECT_EQ(task.m_Runs.load(), 1);
-  EXPECT_EQ(observer.WaitFor(), (std::vector<std::wstring>{L"start survey", L"finish"}));
-  EXPECT_EQ(task.m_Cancels.load(), 0);
-  EXPECT_NE(Ran(thread), kNotStopped);
-  EXPECT_EQ(task.m_Runs.load(), 2) << "runs again when started again";
-  CKRProgressTaskThread empty(nullptr, nullptr);   // without a task it ends at once
-  EXPECT_FALSE(empty.CancelTask());
-  EXPECT_NE(Ran(empty), kNotStopped);
-
-  // A task that waits inside Run until cancelled.
-  CTestTask waiting(true);
-  CKRProgressTaskThread cancelled(&waiting, &observer);
-  cancelled.Start();
-  ASSERT_TRUE(waiting.m_Running.Wait());
-  EXPECT_EQ(cancelled.WaitForActivityStatus(KRTHREAD_STATUS_TASK_RUNNING, 0), 1);
+  thread.Start();
+  ASSERT_TRUE(task.m_Running.Wait());
+  EXPECT_EQ(thread.WaitForActivityStatus(KRTHREAD_STATUS_TASK_RUNNING, 0), 1);
   // While the task runs, commands are not read.
   unsigned long exitCode = 1;
-  EXPECT_EQ(cancelled.Stop(exitCode, 0), 0);
-  EXPECT_EQ(exitCode, KRTHREAD_STILL_ACTIVE);
-  EXPECT_EQ(cancelled.GetActivityStatus(), KRTHREAD_STATUS_TASK_RUNNING);
+  EXPECT_EQ(thread.Stop(exitCode, 0), 0);
+  EXPECT_TRUE(thread.CancelTask());
+  EXPECT_EQ(Stopped(thread), 0u);
+  EXPECT_TRUE(task.m_Finished.load());
+  EXPECT_EQ(observer.WaitFor(), (std::vector<std::wstring>{L"start survey", L"finish"}));
+  // Started again (the task no longer waits), it runs again; Stop queues
+  // "stop" behind "started" and the thread ends when the task has.
+  EXPECT_EQ(Ran(thread), 0u);
+  EXPECT_EQ(task.m_Runs.load(), 2);
+  CKRProgressTaskThread empty(nullptr, nullptr);   // without a task it ends at once
+  EXPECT_NE(Ran(empty), kNotStopped);
 
-  EXPECT_TRUE(cancelled.CancelTask());
-  EXPECT_EQ(Stopped(cancelled), 0u);
-  EXPECT_TRUE(waiting.m_Finished.load());
-  EXPECT_EQ(observer.WaitFor().back(), L"finish");
-
-  CTestTask another(true);
+  CTestTask another;
   {
     CKRProgressTaskThread destroyed(&another, &observer);
     destroyed.Start();

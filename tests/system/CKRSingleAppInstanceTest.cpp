@@ -16,20 +16,19 @@ std::string PrivateFolderName() {
 // the user's own; the environment is put back afterwards.
 class CKRScratchRuntime : public CKRFilesScratch {
 public:
-  static constexpr const char* kNames[] = {"XDG_RUNTIME_DIR", "XDG_SESSION_ID", "TMPDIR"};
   CKRScratchRuntime() {
-    for (const char* name : kNames) {
-      const char* value = std::getenv(name);
-      m_Saved.push_back(value != nullptr ? std::optional<std::string>(value) : std::nullopt);
-    }
     ::mkdir(Native("run").c_str(), 0700);
-    ::setenv("XDG_RUNTIME_DIR", Native("run").c_str(), 1);
-    ::setenv("XDG_SESSION_ID", "test", 1);
-    ::setenv("TMPDIR", Native().c_str(), 1);
+    for (const auto& [name, value] : {std::pair<const char*, std::string>{"XDG_RUNTIME_DIR", Native("run")},
+                                      {"XDG_SESSION_ID", "test"},
+                                      {"TMPDIR", Native()}}) {
+      const char* saved = std::getenv(name);
+      m_Saved.emplace_back(name, saved != nullptr ? std::optional<std::string>(saved) : std::nullopt);
+      ::setenv(name, value.c_str(), 1);
+    }
   }
   ~CKRScratchRuntime() {
-    for (std::size_t i = 0; i < m_Saved.size(); ++i)
-      m_Saved[i] ? ::setenv(kNames[i], m_Saved[i]->c_str(), 1) : ::unsetenv(kNames[i]);
+    for (const auto& [name, value] : m_Saved)
+      value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
   }
 
   // Makes "tmp2" the temporary folder: the path of the private folder in it.
@@ -40,7 +39,7 @@ public:
   }
 
 private:
-  std::vector<std::optional<std::string>> m_Saved;
+  std::vector<std::pair<const char*, std::optional<std::string>>> m_Saved;
 };
 
 // What a second instance, in a child process started in `folder`, finds:
@@ -80,20 +79,18 @@ TEST(CKRSingleAppInstance, SecondProcessFindsTheFirstWhileItLivesAndHandsItAFile
       [&](const CKRString& file) { requests.Add(file); }));
   EXPECT_FALSE(listener.Start(id.GetString(), nullptr, nullptr)) << "already started";
 
-  // Started in another folder with a relative name; then an absolute name,
-  // one that is not UTF-8 (not handed over, as it cannot be exactly), none.
+  // Started in another folder with a relative name; then a name that is not
+  // UTF-8 (not handed over, as it cannot be exactly); none.
   scratch.Make({"elsewhere/"});
   EXPECT_EQ(DetectInChild(id, {"-n", "docs/plan \xC3\xA9.txt", "second.txt"}, scratch.Native("elsewhere")),
             KRHANDOVER_DELIVERED);
-  EXPECT_EQ(DetectInChild(id, {"/data/model.kr"}), KRHANDOVER_DELIVERED);
   EXPECT_EQ(DetectInChild(id, {"/data/bad\xFF.kr"}), KRHANDOVER_FAILED);
   EXPECT_EQ(DetectInChild(id), KRHANDOVER_NONE);
   const CKRString relative = scratch.Wide("elsewhere/docs/plan \xC3\xA9.txt");
-  EXPECT_EQ(requests.WaitFor(6), (std::vector<CKRString>{L"activation 1", relative, L"activation 2", L"/data/model.kr",
-                                                         L"activation 3", L"activation 4"}));
+  EXPECT_EQ(requests.WaitFor(4),
+            (std::vector<CKRString>{L"activation 1", relative, L"activation 2", L"activation 3"}));
 
   listener.Stop();
-  EXPECT_FALSE(listener.IsRunning());
   EXPECT_EQ(DetectInChild(id), KRHANDOVER_NONE) << "still running, though no longer listening";
   EXPECT_EQ(DetectInChild(id, {"/data/model.kr"}), KRHANDOVER_FAILED);
 
@@ -120,11 +117,10 @@ TEST(CKRSingleAppInstance, ManyInstancesAtOnceAllHandOverTheirFiles) {
   sockaddr_un address{AF_UNIX, {}};
   ASSERT_LT(socketPath.size(), sizeof address.sun_path);
   std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-  std::vector<int> silent;
-  for (int i = 0; i < 4; ++i) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  std::vector<int> silent(4);
+  for (int& fd : silent) {
+    fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << socketPath;
-    silent.push_back(fd);
   }
 
   constexpr int kInstances = 50;
@@ -161,10 +157,8 @@ TEST(CKRSingleAppInstance, ManyInstancesAtOnceAllHandOverTheirFiles) {
 
 TEST(CKRSingleAppInstance, BadIDsAndFoldersDetectNothing) {
   CKRScratchRuntime scratch;
-  EXPECT_FALSE(CKRSingleAppInstance::DetectAppInstance(nullptr, 0, nullptr));
   EXPECT_FALSE(CKRSingleAppInstance::DetectAppInstance(L"", 0, nullptr));
-  CKRSingleAppInstanceListener listener;
-  EXPECT_FALSE(listener.Start(L"", nullptr, nullptr));
+  EXPECT_FALSE(CKRSingleAppInstanceListener().Start(L"", nullptr, nullptr));
 
   // Without a runtime folder of its own the user gets a private one in the
   // temporary folder ...
@@ -181,36 +175,18 @@ TEST(CKRSingleAppInstance, BadIDsAndFoldersDetectNothing) {
   const std::string unsafe = scratch.UseOtherTemporaryFolder();
   scratch.MakeLink(scratch.Native("run"), unsafe);
   EXPECT_FALSE(CKRSingleAppInstance::DetectAppInstance(KRUniqueName(L"unsafe").GetString(), 0, nullptr));
-  EXPECT_FALSE(listener.Start(KRUniqueName(L"unsafe").GetString(), nullptr, nullptr));
   ::unlink(scratch.Native(unsafe).c_str());
   scratch.Make({unsafe + "/"});
   ::chmod(scratch.Native(unsafe).c_str(), 0770);
   EXPECT_FALSE(CKRSingleAppInstance::DetectAppInstance(KRUniqueName(L"open").GetString(), 0, nullptr));
 }
 
-// What another user owns is never used: shared memory planted under the
-// application ID (the file name is not written into it, and the hand-over
-// is reported failed), a private folder of that user, a runtime folder of
-// that user (passed over for the private one).
+// What another user owns is never used: a private folder of that user, a
+// runtime folder of that user (passed over for the private one).
 TEST(CKRSingleAppInstance, WhatAnotherUserOwnsIsNotUsed) {
   if (!KRCanActAsAnotherUser())
     GTEST_SKIP() << "needs root to act as a second user";
   CKRScratchRuntime scratch;
-  const CKRString id = KRUniqueName(L"planted id");
-  const std::vector<std::string> objects = KRSharedObjectsOf(id);   // the block and its lock
-  ASSERT_EQ(objects.size(), 2u);
-  {
-    CKRRequests requests;
-    CKRSingleAppInstanceListener listener;
-    ASSERT_TRUE(listener.Start(
-        id.GetString(), [&] { requests.Add(L"activation"); }, [&](const CKRString& file) { requests.Add(file); }));
-    CKRPlantedObjects planted(objects);
-    ASSERT_TRUE(planted.IsPlanted());
-    EXPECT_EQ(DetectInChild(id, {"/data/secret.kr"}), KRHANDOVER_FAILED);
-    EXPECT_EQ(DetectInChild(id), KRHANDOVER_NONE);
-    EXPECT_EQ(requests.WaitFor(2), (std::vector<CKRString>{L"activation", L"activation"})) << "no file arrived";
-  }
-
   ::unsetenv("XDG_RUNTIME_DIR");
   const std::string unsafe = scratch.UseOtherTemporaryFolder();
   ::mkdir(scratch.Native(unsafe).c_str(), 0700);

@@ -4,8 +4,6 @@
 #pragma once
 
 #include <krCoreLib/core/CKRString.h>
-#include <krCoreLib/system/CKRMemMapFile.h>
-#include <krCoreLib/system/CKRSystem.h>
 
 #include "KRScratchFolder.h"
 #include "KRTestSeed.h"
@@ -15,10 +13,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -27,7 +25,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -84,15 +81,10 @@ inline CKRString KRUniqueName(const wchar_t* what) {
   return CKRString::Formatted(L"krFilesTest-%s-%d-%u", what, int(::getpid()), KRTestSeed());
 }
 
-// A file's content through CKRSystem::Load.
+// A file's content, read without the library.
 inline std::string KRLoadText(const CKRString& path) {
-  unsigned char* buffer = nullptr;
-  std::size_t size = 0;
-  if (!CKRSystem::Load(path.GetString(), buffer, size))
-    return "<unreadable>";
-  std::string text(reinterpret_cast<char*>(buffer), size);
-  delete[] buffer;
-  return text;
+  std::ifstream file(path.ToUtf8(), std::ios::binary);
+  return file ? std::string(std::istreambuf_iterator<char>(file), {}) : "<unreadable>";
 }
 
 // Number of open descriptors of this process (with the one that lists them).
@@ -140,75 +132,8 @@ inline int KRRunTestProgram(const std::string& program, const char* test) {
 // The second user of the tests that need one: "nobody" (65534), which owns
 // nothing of the tests.
 inline constexpr uid_t kKRAnotherUser = 65534;
-// Whether a forked child can become that user: only root can, and only for
-// others do file permissions bind.
+// Whether the tests can give files to that user: only root can, and only
+// for others do file permissions bind.
 inline bool KRCanActAsAnotherUser() {
   return ::geteuid() == 0;
 }
-// Makes the calling (forked, single-threaded) process that user for good.
-inline bool KRBecomeAnotherUser() {
-  const gid_t group = 65534;
-  return ::setgroups(0, nullptr) == 0 && ::setresgid(group, group, group) == 0 &&
-         ::setresuid(kKRAnotherUser, kKRAnotherUser, kKRAnotherUser) == 0;
-}
-
-// The system's paths of the shared memory named `name` and of its lock:
-// what appears in the shared-memory folder while it is mapped.
-inline std::vector<std::string> KRSharedObjectsOf(const CKRString& name) {
-  std::vector<std::string> paths;
-  CKRMemMapFile probe;
-  if (probe.MapMemory(name.GetString(), 8) != 1)
-    return paths;
-  const std::string part = CKRMemMapFile::MakeMappingName(name.GetString()).ToUtf8();
-  for (const auto& entry : std::filesystem::directory_iterator("/dev/shm")) {
-    if (entry.path().filename().string().find(part) != std::string::npos)
-      paths.push_back(entry.path().string());
-  }
-  return paths;
-}
-
-// Shared-memory objects that the second user plants under the given paths,
-// open to everyone and kept in use (locked, as live objects are) until the
-// planter is destroyed, which removes them.
-class CKRPlantedObjects {
-public:
-  explicit CKRPlantedObjects(std::vector<std::string> paths) : m_Paths(std::move(paths)) {
-    int planted[2], release[2];
-    if (::pipe(planted) != 0 || ::pipe(release) != 0)
-      return;
-    m_Child = KRStartChild([&] {
-      ::close(planted[0]);
-      ::close(release[1]);
-      if (!KRBecomeAnotherUser())
-        return 1;
-      for (const std::string& path : m_Paths) {
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 || ::fchmod(fd, 0666) != 0 || ::ftruncate(fd, 1 << 16) != 0 || ::flock(fd, LOCK_SH) != 0)
-          return 2;
-      }
-      char byte = 0;
-      return ::write(planted[1], "!", 1) == 1 && ::read(release[0], &byte, 1) == 0 ? 0 : 3;
-    });
-    ::close(planted[1]);
-    ::close(release[0]);
-    m_Release = release[1];
-    char byte = 0;
-    m_Planted = m_Child > 0 && ::read(planted[0], &byte, 1) == 1;
-    ::close(planted[0]);
-  }
-  ~CKRPlantedObjects() {
-    ::close(m_Release);
-    EXPECT_EQ(KRWaitChild(m_Child), 0) << "the planter";
-    for (const std::string& path : m_Paths)
-      ::unlink(path.c_str());
-  }
-  CKRPlantedObjects(const CKRPlantedObjects&) = delete;
-  CKRPlantedObjects& operator=(const CKRPlantedObjects&) = delete;
-  bool IsPlanted() const { return m_Planted; }
-
-private:
-  std::vector<std::string> m_Paths;
-  pid_t m_Child = -1;
-  int m_Release = -1;
-  bool m_Planted = false;
-};

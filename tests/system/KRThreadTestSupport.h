@@ -16,11 +16,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <deque>
 #include <functional>
-#include <latch>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -41,13 +38,10 @@ inline constexpr unsigned long kGenerousSteps = 200;
 template <class TCondition>
 bool WaitUntil(TCondition condition) {
   const auto end = std::chrono::steady_clock::now() + kGenerous;
-  for (int round = 0; !condition(); ++round) {
+  while (!condition()) {
     if (std::chrono::steady_clock::now() > end)
       return condition();
-    if (round < 64)
-      std::this_thread::yield();
-    else
-      std::this_thread::sleep_for(std::chrono::microseconds(100));   // a polling interval
+    std::this_thread::sleep_for(std::chrono::microseconds(100));   // a polling interval
   }
   return true;
 }
@@ -83,16 +77,13 @@ public:
 };
 
 // A helper thread that runs the test's steps in order, so that the test
-// decides which thread holds what. A step that never ends fails the test
-// and ends the process, since the stuck thread cannot be joined.
+// decides which thread holds what. A step that never ends holds up the
+// destructor until the test's time limit fails it.
 class CActor {
 public:
   CActor() : m_Thread([this] { Loop(); }) {}
   ~CActor() {
-    if (!Do(nullptr)) {
-      std::fputs("CActor: a step did not end; the test cannot continue\n", stderr);
-      std::abort();
-    }
+    Post(nullptr);
     m_Thread.join();
   }
   // Queues `step` and returns a gate that opens when it has run.
@@ -153,7 +144,6 @@ public:
     // The handler is this class's: end the thread while it exists.
     KillBeforeDestruction();
   }
-  using CKRThread::HandleCommandImmediately;
   using CKRThread::Lock;
   using CKRThread::SetActivityStatus;
   using CKRThread::Unlock;
