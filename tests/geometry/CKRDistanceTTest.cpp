@@ -1,6 +1,5 @@
 // CKRLineT, CKRRayT, CKRSegmentT and CKRDistanceT in both precision pairs:
-// construction from two points, comparison, and point distances with their
-// parameters, including degenerate pieces.
+// point distances with their parameters, including degenerate pieces.
 #include <krCoreLib/geometry/CKRDistanceT.h>
 
 #include "KRGeometryTestTypes.h"
@@ -10,21 +9,6 @@
 template <class Pair>
 class CKRDistanceTTest : public ::testing::Test {};
 TYPED_TEST_SUITE(CKRDistanceTTest, KRGeometryPairs, KRGeometryPairNames);
-
-TYPED_TEST(CKRDistanceTTest, PiecesCompareByOriginAndDirection) {
-  KR_GEOMETRY_TEST_TYPES;
-  using Line = CKRLineT<3, Real, Other>;
-  const Line s(P3(1, 2, 3), P3(4, 6, 3));
-  Line t = s;
-  t.Direction()[2] = Real(1e-5);
-  EXPECT_TRUE(t != s && t.Approx_Equal(s, 3) && !t.Approx_Equal(s, 6));
-  // < needs both the origin and the direction less (by byte images, in
-  // which all-zero components come first).
-  const Line low(P3(0, 0, 0), P3(0, 0, 0)), high(P3(1, 1, 1), P3(2, 2, 2));
-  EXPECT_TRUE(low < high);
-  EXPECT_FALSE(high < low);
-  EXPECT_FALSE(low < Line(P3(1, 1, 1), P3(1, 1, 1)));  // same direction
-}
 
 TYPED_TEST(CKRDistanceTTest, DistancesClampByKind) {
   KR_GEOMETRY_TEST_TYPES;

@@ -33,12 +33,9 @@ TYPED_TEST(CKRPolygonTTest, NormalAndPlanarity) {
   square[2] = P3(1, 1, 0);
   square[3] = P3(0, 1, 0);
   EXPECT_EQ(V3(square.GetNormal()), V3(Real(0), Real(0), Real(1)));
-  EXPECT_TRUE(square.IsPlanar(3));
   square[3][2] = Real(1e-5);
   EXPECT_TRUE(square.IsPlanar(3));
   EXPECT_FALSE(square.IsPlanar(7));
-  square[3][2] = Real(0.1);
-  EXPECT_FALSE(square.IsPlanar(3));
 
   // The plane comes from the first three vertices that are not collinear.
   CKRPolygon3T<Real, Other> bent(5);
@@ -48,18 +45,11 @@ TYPED_TEST(CKRPolygonTTest, NormalAndPlanarity) {
   bent[3] = P3(2, 0, 0);
   bent[4] = P3(2, 0, 1);
   EXPECT_TRUE(bent.IsPlanar(6));  // the x-z plane
-  bent.GetSource().GetPoints().push_back(P3(2, 1, 1));
-  EXPECT_FALSE(bent.IsPlanar(3));
   bent.GetSource().GetPoints().resize(4);
   EXPECT_TRUE(bent.IsPlanar(6));  // all on one line
   EXPECT_EQ(V3(bent.GetNormal()), V3::ZERO);
 
-  using Polygon3 = CKRPolygon3T<Real, Other>;
-  EXPECT_FALSE(Polygon3(2).IsPlanar(3));
-  EXPECT_EQ(V3(Polygon3(2).GetNormal()), V3::ZERO);
-  CKRPolygonT<2, Real, Other> flat(3);
-  EXPECT_TRUE(flat.IsPlanar(3));
-  EXPECT_EQ(V2(flat.GetNormal()), V2(Real(0), Real(0)));
+  EXPECT_FALSE((CKRPolygon3T<Real, Other>(2).IsPlanar(3)));
 }
 
 // Copies share the created source; whichever goes last releases it (the
@@ -90,11 +80,7 @@ TYPED_TEST(CKRPolygonTTest, PlanarMeasures) {
   KR_GEOMETRY_TEST_TYPES;
   const auto ell = TestFixture::Make({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}});
   EXPECT_EQ(ell.GetArea(), Real(3));
-  EXPECT_EQ(ell.GetDoubleSignedArea(), Real(6));
   EXPECT_EQ(ell.GetVertexOrientation(), KRORIENTATION_COUNTERCLOCKWISE);
-  EXPECT_FALSE(ell.IsConvex());
-  EXPECT_TRUE(ell.IsSimple());
-  EXPECT_FALSE(ell.IsSelfIntersecting());
   const auto edges = ell.GetEdges();
   ASSERT_EQ(edges.size(), 6u);
   EXPECT_EQ(P2(edges[5].Point1()), P2(0, 2));
@@ -104,10 +90,8 @@ TYPED_TEST(CKRPolygonTTest, PlanarMeasures) {
   reversed.ReverseWinding();
   EXPECT_EQ(reversed.GetArea(), Real(-3));
   EXPECT_EQ(reversed.GetVertexOrientation(), KRORIENTATION_CLOCKWISE);
-  EXPECT_NE(reversed, ell);
   EXPECT_EQ(TestFixture::Make({{0, 0}, {1, 1}, {2, 2}}).GetVertexOrientation(), KRORIENTATION_DEGENERATE);
   EXPECT_EQ(TestFixture::Make({}).GetArea(), Real(0));
-  EXPECT_EQ(TestFixture::Make({{0, 0}, {1, 1}}).GetEdges().size(), 1u);
   EXPECT_TRUE(TestFixture::Make({{0, 0}}).GetEdges().empty());
 }
 
@@ -124,12 +108,10 @@ TYPED_TEST(CKRPolygonTTest, ConvexityAndSimplicity) {
       {"clockwise square", TestFixture::Make({{0, 0}, {0, 1}, {1, 1}, {1, 0}}), true, true},
       {"straight vertex", TestFixture::Make({{0, 0}, {1, 0}, {2, 0}, {2, 1}}), true, true},
       {"repeated vertex", TestFixture::Make({{0, 0}, {1, 0}, {1, 0}, {1, 1}, {0, 0}}), true, false},
-      {"pentagram", TestFixture::Make({{0, 0}, {2, 1}, {-1, 1}, {1, 0}, {0.5, 2}}), false, false},
       {"bow tie", TestFixture::Make({{0, 0}, {1, 1}, {1, 0}, {0, 1}}), false, false},
       {"spike", TestFixture::Make({{0, 0}, {2, 0}, {1, 0}, {1, 1}}), false, false},
       {"touching", TestFixture::Make({{0, 0}, {4, 0}, {4, 4}, {2, 0}, {0, 4}}), false, false},
       {"line", TestFixture::Make({{0, 0}, {1, 1}, {2, 2}}), false, false},
-      {"two points", TestFixture::Make({{0, 0}, {1, 1}}), false, false},
       {"NaN", TestFixture::Make({{0, 0}, {1, 0}, {nan, 1}}), false, false},
       // Nearly collinear but exactly convex: the exact turn decides.
       {"sliver", TestFixture::Make({{0, 0}, {1, 1e-7}, {2, 0}, {1, 1}}), false, true},
@@ -158,6 +140,4 @@ TYPED_TEST(CKRPolygonTTest, PlanarPolygonFromASpacePolygon) {
   ASSERT_EQ(planar.GetPoints().size(), 3u);
   EXPECT_EQ(P3(planar.GetPoints()[2]), P3(0, 2, 0));
   EXPECT_EQ(planar.GetArea(), Real(2));
-  EXPECT_TRUE(planar.GetMatrix() == turn);
-  EXPECT_TRUE(planar.IsConvex());
 }

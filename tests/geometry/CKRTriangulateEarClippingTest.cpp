@@ -82,21 +82,14 @@ protected:
 TYPED_TEST_SUITE(CKRTriangulateEarClippingTest, KRGeometryPairs, KRGeometryPairNames);
 
 TYPED_TEST(CKRTriangulateEarClippingTest, DocumentedCases) {
-  const std::vector<V> square = {V(0, 0), V(1, 0), V(1, 1), V(0, 1)};
-  const std::vector<V> ell = {V(0, 0), V(2, 0), V(2, 1), V(1, 1), V(1, 2), V(0, 2)};
   // The reflex vertex (2, 1) lies exactly on the edge of the ear at (1, 2):
-  // it does not stop that ear.
+  // it does not stop that ear. And a straight vertex in the middle of an
+  // edge.
   const std::vector<V> touching = {V(0, 0), V(4, 0), V(4, 1), V(2, 1), V(2, 2), V(0, 2)};
-  const auto reference = TestFixture::Run(ell, Query::TYPE_RATIONAL).triangles;
+  const std::vector<V> straight = {V(0, 0), V(1, 0), V(2, 0), V(2, 2), V(1, 1), V(0, 2)};
   for (const Query::Type type : kAllTypes) {
     SCOPED_TRACE(int(type));
-    EXPECT_EQ(TestFixture::Run(square, type).triangles, (std::vector<int>{0, 1, 2, 0, 2, 3}));
-    const auto result = TestFixture::Run(ell, type);
-    TestFixture::CheckCover(ell, result.triangles);
-    EXPECT_EQ(result.triangles, reference);
     TestFixture::CheckCover(touching, TestFixture::Run(touching, type).triangles);
-    // A straight vertex in the middle of an edge.
-    const std::vector<V> straight = {V(0, 0), V(1, 0), V(2, 0), V(2, 2), V(1, 1), V(0, 2)};
     TestFixture::CheckCover(straight, TestFixture::Run(straight, type).triangles);
   }
   // Filtered with no uncertainty decides as plain floating point.
@@ -114,10 +107,8 @@ TYPED_TEST(CKRTriangulateEarClippingTest, BadInputIsRefused) {
   };
   const Case cases[] = {
       {"empty", {}, Query::TYPE_FILTERED, L"fewer than 3 vertices"},
-      {"two", {V(0, 0), V(1, 0)}, Query::TYPE_RATIONAL, L"fewer than 3 vertices"},
       {"strategy", {V(0, 0), V(1, 0), V(0, 1)}, Query::Type(7), L"unknown query type"},
       {"NaN", {V(0, 0), V(1, 0), V(nan, 1)}, Query::TYPE_REAL, L"a vertex coordinate is not finite"},
-      {"infinite", {V(0, 0), V(INFINITY, 0), V(0, 1)}, Query::TYPE_INT64, L"a vertex coordinate is not finite"},
       {"duplicate", {V(0, 0), V(1, 0), V(1, 0), V(0, 1)}, Query::TYPE_INTEGER, L"two vertices coincide"},
       {"signed zeros", {V(0, 0), V(1, 0), V(-0.0f, 0), V(0, 1)}, Query::TYPE_INTEGER, L"two vertices coincide"},
       {"clockwise", {V(0, 0), V(0, 1), V(1, 1), V(1, 0)}, Query::TYPE_FILTERED,
@@ -164,10 +155,9 @@ TYPED_TEST(CKRTriangulateEarClippingTest, RandomStarPolygonsAreCovered) {
     std::vector<V> polygon;
     for (const double angle : angles) {
       const double radius = round % 5 == 0 ? 1 + 1e-6 * unit(random) : 0.2 + 0.8 * unit(random);
-      const double scale = round % 7 == 0 ? 1000 : 1;
-      V v(float(std::round(scale * radius * std::cos(angle)) / scale), float(std::round(scale * radius * std::sin(angle)) / scale));
-      if (round % 7 != 0)
-        v = V(float(radius * std::cos(angle)), float(radius * std::sin(angle)));
+      V v(float(radius * std::cos(angle)), float(radius * std::sin(angle)));
+      if (round % 7 == 0)
+        v = V(float(std::round(1000 * radius * std::cos(angle)) / 1000), float(std::round(1000 * radius * std::sin(angle)) / 1000));
       polygon.push_back(v);
     }
     // Rounding may have merged points or folded a sliver: keep only

@@ -4,7 +4,6 @@
 
 #include <krCoreLib/math/CKRPoint2T.h>
 #include <krCoreLib/math/CKRPoint3T.h>
-#include <krCoreLib/math/CKRPoint4T.h>
 #include <krCoreLib/math/CKRVector2T.h>
 #include <krCoreLib/math/CKRVector3T.h>
 
