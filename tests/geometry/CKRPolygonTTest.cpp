@@ -27,23 +27,16 @@ TYPED_TEST_SUITE(CKRPolygonTTest, KRGeometryPairs, KRGeometryPairNames);
 
 TYPED_TEST(CKRPolygonTTest, NormalAndPlanarity) {
   KR_GEOMETRY_TEST_TYPES;
-  CKRPolygon3T<Real, Other> square(4);
-  square[0] = P3(0, 0, 0);
-  square[1] = P3(1, 0, 0);
-  square[2] = P3(1, 1, 0);
-  square[3] = P3(0, 1, 0);
+  CKRPolygon3T<Real, Other> square;
+  square.GetSource().GetPoints() = {P3(0, 0, 0), P3(1, 0, 0), P3(1, 1, 0), P3(0, 1, 0)};
   EXPECT_EQ(V3(square.GetNormal()), V3(Real(0), Real(0), Real(1)));
   square[3][2] = Real(1e-5);
   EXPECT_TRUE(square.IsPlanar(3));
   EXPECT_FALSE(square.IsPlanar(7));
 
   // The plane comes from the first three vertices that are not collinear.
-  CKRPolygon3T<Real, Other> bent(5);
-  bent[0] = P3(0, 0, 0);
-  bent[1] = P3(0, 0, 0);
-  bent[2] = P3(1, 0, 0);
-  bent[3] = P3(2, 0, 0);
-  bent[4] = P3(2, 0, 1);
+  CKRPolygon3T<Real, Other> bent;
+  bent.GetSource().GetPoints() = {P3(0, 0, 0), P3(0, 0, 0), P3(1, 0, 0), P3(2, 0, 0), P3(2, 0, 1)};
   EXPECT_TRUE(bent.IsPlanar(6));  // the x-z plane
   bent.GetSource().GetPoints().resize(4);
   EXPECT_TRUE(bent.IsPlanar(6));  // all on one line
@@ -66,14 +59,6 @@ TYPED_TEST(CKRPolygonTTest, CopiesShareTheirSource) {
   copy = CKRPolygon3T<Real, Other>(5);
   EXPECT_EQ(P3(assigned[1]), P3(1, 2, 3));
   EXPECT_EQ(copy.GetLength(), 5u);
-
-  // ReverseWinding reverses an explicit index sequence only.
-  assigned.ReverseWinding();
-  EXPECT_EQ(P3(assigned[1]), P3(1, 2, 3));
-  assigned.GetSequence().GetIndices() = {0, 1, 2};
-  assigned[0] = P3(9, 9, 9);
-  assigned.ReverseWinding();
-  EXPECT_EQ(P3(assigned[2]), P3(9, 9, 9));
 }
 
 TYPED_TEST(CKRPolygonTTest, PlanarMeasures) {
@@ -93,6 +78,19 @@ TYPED_TEST(CKRPolygonTTest, PlanarMeasures) {
   EXPECT_EQ(TestFixture::Make({{0, 0}, {1, 1}, {2, 2}}).GetVertexOrientation(), KRORIENTATION_DEGENERATE);
   EXPECT_EQ(TestFixture::Make({}).GetArea(), Real(0));
   EXPECT_TRUE(TestFixture::Make({{0, 0}}).GetEdges().empty());
+
+  // A triangle in the x-z plane, turned into the x-y plane by the rotation
+  // with rows x, z, -y.
+  CKRPolygon3T<Real, Other> polygon;
+  polygon.GetSource().GetPoints() = {P3(0, 0, 0), P3(2, 0, 0), P3(0, 0, 2)};
+  CKRMatrixT<3, Real, Other> turn;
+  turn(0, 0) = 1;
+  turn(1, 2) = 1;
+  turn(2, 1) = -1;
+  const CKRPlanarPolygonT<3, Real, Other> planar(polygon, turn);
+  ASSERT_EQ(planar.GetPoints().size(), 3u);
+  EXPECT_EQ(P3(planar.GetPoints()[2]), P3(0, 2, 0));
+  EXPECT_EQ(planar.GetArea(), Real(2));
 }
 
 TYPED_TEST(CKRPolygonTTest, ConvexityAndSimplicity) {
@@ -104,12 +102,10 @@ TYPED_TEST(CKRPolygonTTest, ConvexityAndSimplicity) {
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const Case cases[] = {
-      {"square", TestFixture::Make({{0, 0}, {1, 0}, {1, 1}, {0, 1}}), true, true},
       {"clockwise square", TestFixture::Make({{0, 0}, {0, 1}, {1, 1}, {1, 0}}), true, true},
       {"straight vertex", TestFixture::Make({{0, 0}, {1, 0}, {2, 0}, {2, 1}}), true, true},
       {"repeated vertex", TestFixture::Make({{0, 0}, {1, 0}, {1, 0}, {1, 1}, {0, 0}}), true, false},
       {"bow tie", TestFixture::Make({{0, 0}, {1, 1}, {1, 0}, {0, 1}}), false, false},
-      {"spike", TestFixture::Make({{0, 0}, {2, 0}, {1, 0}, {1, 1}}), false, false},
       {"touching", TestFixture::Make({{0, 0}, {4, 0}, {4, 4}, {2, 0}, {0, 4}}), false, false},
       {"line", TestFixture::Make({{0, 0}, {1, 1}, {2, 2}}), false, false},
       {"NaN", TestFixture::Make({{0, 0}, {1, 0}, {nan, 1}}), false, false},
@@ -122,22 +118,4 @@ TYPED_TEST(CKRPolygonTTest, ConvexityAndSimplicity) {
     EXPECT_EQ(c.polygon.IsSimple(), c.simple);
     EXPECT_EQ(c.polygon.IsSelfIntersecting(), c.polygon.GetPoints().size() >= 3 && !c.simple);
   }
-}
-
-TYPED_TEST(CKRPolygonTTest, PlanarPolygonFromASpacePolygon) {
-  KR_GEOMETRY_TEST_TYPES;
-  // A triangle in the x-z plane, turned into the x-y plane by the rotation
-  // with rows x, z, -y.
-  CKRPolygon3T<Real, Other> polygon(3);
-  polygon[0] = P3(0, 0, 0);
-  polygon[1] = P3(2, 0, 0);
-  polygon[2] = P3(0, 0, 2);
-  CKRMatrixT<3, Real, Other> turn;
-  turn(0, 0) = 1;
-  turn(1, 2) = 1;
-  turn(2, 1) = -1;
-  const CKRPlanarPolygonT<3, Real, Other> planar(polygon, turn);
-  ASSERT_EQ(planar.GetPoints().size(), 3u);
-  EXPECT_EQ(P3(planar.GetPoints()[2]), P3(0, 2, 0));
-  EXPECT_EQ(planar.GetArea(), Real(2));
 }

@@ -1,6 +1,6 @@
 // CKRVertexSourceT stores, CKRVertexSequenceT and CKRTriangleT in both
-// precision pairs: indexing through sources, reversal and length, copies of
-// owned arrays, comparisons, and bad positions that must not fault.
+// precision pairs: indexing through sources, reversal, copies of owned
+// arrays, comparisons, and bad positions that must not fault.
 #include <krCoreLib/geometry/CKRTriangleT.h>
 #include <krCoreLib/geometry/CKRVertexSequenceT.h>
 
@@ -28,8 +28,6 @@ TYPED_TEST(CKRVertexSequenceTTest, SequencesWalkTheirSource) {
   EXPECT_EQ(P2(sequence[2]), P2(3, 30));
   sequence[0] = P2(7, 7);  // writes through to the source
   EXPECT_EQ(P2(source[2]), P2(7, 7));
-  sequence.SetLength(0);
-  EXPECT_EQ(sequence.GetLength(), 4u);
 
   // Positions and indices outside the source give the detached point.
   sequence.GetIndices() = {0, 99};

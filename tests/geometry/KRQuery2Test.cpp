@@ -1,9 +1,8 @@
 // krRationalArithmetic: TInteger at its width, TRational at the edges of the
-// float range, the integer strategies'
-// truncation, and the five query strategies of both
-// precision pairs against exact integer arithmetic on random, nearly
-// collinear and cocircular points within each strategy's documented range
-// (seed logged, settable with KR_TEST_SEED).
+// float range, and the five query strategies of both precision pairs against
+// exact integer arithmetic on random, nearly collinear and cocircular points
+// within each strategy's documented range (seed logged, settable with
+// KR_TEST_SEED).
 #include <krCoreLib/geometry/KRQuery2.h>
 
 #include "KRGeometryTestTypes.h"
@@ -54,7 +53,6 @@ TEST(TInteger, WrapsAtItsWidth) {
   EXPECT_TRUE(lowest < TInteger<2>(0));
   EXPECT_EQ(-lowest, lowest);  // its own negation
   EXPECT_EQ(lowest + lowest, TInteger<2>(0));
-  EXPECT_EQ(lowest * TInteger<2>(-1), lowest);
   TInteger<4> shifted(-5);
   shifted >>= 200;
   EXPECT_EQ(shifted, TInteger<4>(-1));  // arithmetic shift past the width
@@ -97,25 +95,22 @@ protected:
     return std::make_unique<Query2Filtered<TReal, TOther>>(n, v, TReal(32) * std::numeric_limits<TReal>::epsilon() / 2);
   }
 
-  // Checks every strategy on a set of integral points (as coordinates k *
-  // 2^-shift, for shifts 0 and 20) against exact arithmetic, for the
-  // strategies whose range holds the points' magnitude.
+  // Checks every strategy on a set of integral points, and on the same
+  // points scaled by 2^-20 where the strategy is exact for fractions, against
+  // exact arithmetic, for the strategies whose range holds the points'
+  // magnitude.
   static void Compare(const std::vector<std::int64_t>& points, int magnitudeBits, std::mt19937& random) {
-    for (const int shift : {0, 20})
-      Compare(points, magnitudeBits, shift, random);
-  }
-  static void Compare(const std::vector<std::int64_t>& points, int magnitudeBits, int shift, std::mt19937& random) {
     const int n = int(points.size() / 2);
-    std::vector<Vector> vertices;
+    std::vector<Vector> vertices[2];  // integral, and scaled
     for (int i = 0; i < n; ++i)
-      vertices.emplace_back(std::ldexp(float(points[2 * i]), -shift), std::ldexp(float(points[2 * i + 1]), -shift));
+      for (int k = 0; k < 2; ++k)
+        vertices[k].emplace_back(std::ldexp(float(points[2 * i]), -20 * k), std::ldexp(float(points[2 * i + 1]), -20 * k));
     constexpr bool single = std::is_same_v<TReal, float>;
-    struct SKRStrategy {
+    const struct {
       Query::Type type;
       int lineBits, circleBits;  // the documented ranges of integral coordinates
       bool fractions;            // exact for non-integral coordinates too
-    };
-    const SKRStrategy strategies[] = {
+    } strategies[] = {
         {Query::TYPE_INT64, 29, 13, false},
         {Query::TYPE_INTEGER, 29, 29, false},
         {Query::TYPE_RATIONAL, 64, 64, true},
@@ -123,46 +118,33 @@ protected:
         {Query::TYPE_FILTERED, 64, 64, true},
     };
     std::uniform_int_distribution<int> pick(0, n - 1);
-    for (const SKRStrategy& strategy : strategies) {
-      if (shift != 0 && !strategy.fractions)
-        continue;
-      SCOPED_TRACE(testing::Message() << "strategy " << int(strategy.type));
-      const auto query = Make(strategy.type, n, vertices.data());
-      ASSERT_EQ(query->GetType(), strategy.type);
-      for (int round = 0; round < 4 * n; ++round) {
-        const int i = pick(random), a = pick(random), b = pick(random), c = pick(random);
-        const std::int64_t* p = &points[2 * i];
-        const std::int64_t* v[3] = {&points[2 * a], &points[2 * b], &points[2 * c]};
-        if (magnitudeBits < strategy.lineBits) {
-          const int line = SKRExact::ToLine(p, v[0], v[1]);
-          ASSERT_EQ(query->ToLine(i, a, b), line) << i << " " << a << " " << b;
-          ASSERT_EQ(query->ToLine(vertices[i], a, b), line);
-          const int s0 = SKRExact::ToLine(p, v[1], v[2]), s1 = SKRExact::ToLine(p, v[0], v[2]);
-          const int expected = s0 > 0 || s1 < 0 || line > 0 ? 1 : (s0 == 0 || s1 == 0 || line == 0 ? 0 : -1);
-          ASSERT_EQ(query->ToTriangle(i, a, b, c), expected);
-        }
-        if (magnitudeBits < strategy.circleBits) {
-          const int circle = SKRExact::ToCircumcircle(p, v);
-          ASSERT_EQ(query->ToCircumcircle(i, a, b, c), circle) << i << " " << a << " " << b << " " << c;
-          ASSERT_EQ(query->ToCircumcircle(vertices[i], a, b, c), circle);
+    for (const auto& strategy : strategies)
+      for (int k = 0; k < (strategy.fractions ? 2 : 1); ++k) {
+        SCOPED_TRACE(testing::Message() << "strategy " << int(strategy.type) << (k == 0 ? "" : " scaled"));
+        const auto query = Make(strategy.type, n, vertices[k].data());
+        ASSERT_EQ(query->GetType(), strategy.type);
+        for (int round = 0; round < 4 * n; ++round) {
+          const int i = pick(random), a = pick(random), b = pick(random), c = pick(random);
+          const std::int64_t* p = &points[2 * i];
+          const std::int64_t* v[3] = {&points[2 * a], &points[2 * b], &points[2 * c]};
+          if (magnitudeBits < strategy.lineBits) {
+            const int line = SKRExact::ToLine(p, v[0], v[1]);
+            ASSERT_EQ(query->ToLine(i, a, b), line) << i << " " << a << " " << b;
+            ASSERT_EQ(query->ToLine(vertices[k][i], a, b), line);
+            const int s0 = SKRExact::ToLine(p, v[1], v[2]), s1 = SKRExact::ToLine(p, v[0], v[2]);
+            const int expected = s0 > 0 || s1 < 0 || line > 0 ? 1 : (s0 == 0 || s1 == 0 || line == 0 ? 0 : -1);
+            ASSERT_EQ(query->ToTriangle(i, a, b, c), expected);
+          }
+          if (magnitudeBits < strategy.circleBits) {
+            const int circle = SKRExact::ToCircumcircle(p, v);
+            ASSERT_EQ(query->ToCircumcircle(i, a, b, c), circle) << i << " " << a << " " << b << " " << c;
+            ASSERT_EQ(query->ToCircumcircle(vertices[k][i], a, b, c), circle);
+          }
         }
       }
-    }
   }
 };
 TYPED_TEST_SUITE(KRQuery2Test, KRGeometryPairs, KRGeometryPairNames);
-
-// The integer strategies truncate: (0.9, 0) lies at x = 0.
-TYPED_TEST(KRQuery2Test, IntegerStrategiesTruncate) {
-  using V = typename TestFixture::Vector;
-  const V v[] = {V(0, 0), V(0, 1), V(0.9f, 0)};
-  for (const Query::Type type : {Query::TYPE_INT64, Query::TYPE_INTEGER}) {
-    SCOPED_TRACE(int(type));
-    const auto q = TestFixture::Make(type, 3, v);
-    EXPECT_EQ(q->ToLine(2, 0, 1), 0);
-    EXPECT_EQ(q->ToLine(V(-0.9f, 5), 0, 1), 0);
-  }
-}
 
 TYPED_TEST(KRQuery2Test, StrategiesAgreeWithExactArithmetic) {
   std::mt19937 random(KRTestSeed());

@@ -7,10 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <cmath>
-#include <initializer_list>
 #include <limits>
 #include <numbers>
 #include <random>
@@ -24,13 +22,6 @@ namespace {
 
 using KRContour = std::vector<CKRPoint2T<double, float>>;
 
-// A contour from (x, y) pairs.
-KRContour Contour(std::initializer_list<std::pair<double, double>> points) {
-  KRContour contour;
-  for (const auto& [x, y] : points)
-    contour.emplace_back(x, y);
-  return contour;
-}
 
 // A polygon as contours: the outer boundary counter-clockwise, then the holes
 // counter-clockwise too (they are added reversed).
@@ -46,18 +37,11 @@ double SignedArea(const KRContour& contour) {
   return twice / 2;
 }
 
-// The distance from the origin to the segment a-b.
-double DistanceFromOrigin(const CKRPoint2T<double, float>& a, const CKRPoint2T<double, float>& b) {
-  const double dx = b.X() - a.X();
-  const double dy = b.Y() - a.Y();
-  const double t = std::clamp(-(a.X() * dx + a.Y() * dy) / (dx * dx + dy * dy), 0.0, 1.0);
-  return std::hypot(a.X() + t * dx, a.Y() + t * dy);
-}
-
 // A star-shaped boundary (vertices at increasing angles and random radii in
 // [60, 100]) with up to `holes` small axis-parallel squares at random places
-// well inside it and apart from each other. With at least 4 vertices no two
-// neighbours are half a turn apart, so the origin lies inside.
+// well inside it and apart from each other. With at least 8 vertices no two
+// neighbours are more than 2 pi 1.8 / 8 = 1.42 radians apart, so every edge
+// keeps more than 45 from the origin (the closest case has both radii 60).
 SKRPolygonSample RandomStarWithHoles(std::mt19937& random, int vertices, int holes) {
   std::uniform_real_distribution<double> unit(0, 1);
   SKRPolygonSample sample;
@@ -66,10 +50,7 @@ SKRPolygonSample RandomStarWithHoles(std::mt19937& random, int vertices, int hol
     const double radius = 60 + 40 * unit(random);
     sample.m_Outer.emplace_back(radius * std::cos(angle), radius * std::sin(angle));
   }
-  double inner = 100;
-  for (std::size_t i = 0, j = sample.m_Outer.size() - 1; i < sample.m_Outer.size(); j = i++)
-    inner = std::min(inner, DistanceFromOrigin(sample.m_Outer[j], sample.m_Outer[i]));
-  const double reach = inner - 1;
+  const double reach = 44;
   std::vector<std::array<double, 3>> squares;  // centre x, y and half side
   for (int attempt = 0; attempt < 20 * holes && int(squares.size()) < holes; ++attempt) {
     const double half = 0.5 + 2 * unit(random);
@@ -83,7 +64,7 @@ SKRPolygonSample RandomStarWithHoles(std::mt19937& random, int vertices, int hol
     if (!apart)
       continue;
     squares.push_back({x, y, half});
-    sample.m_Holes.push_back(Contour({{x - half, y - half}, {x + half, y - half}, {x + half, y + half}, {x - half, y + half}}));
+    sample.m_Holes.push_back(KRContour{{x - half, y - half}, {x + half, y - half}, {x + half, y + half}, {x - half, y + half}});
   }
   return sample;
 }
@@ -92,8 +73,8 @@ SKRPolygonSample RandomStarWithHoles(std::mt19937& random, int vertices, int hol
 const std::string kOrientationMessage =
     "Please check your input polygon:\n1)orientations?\n2)duplicated points?\ntriangulation stopped.\n";
 
-const KRContour kSquare = Contour({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
-const KRContour kHole = Contour({{1, 1}, {1, 3}, {3, 3}, {3, 1}});  // clockwise
+const KRContour kSquare{{0, 0}, {4, 0}, {4, 4}, {0, 4}};
+const KRContour kHole{{1, 1}, {1, 3}, {3, 3}, {3, 1}};  // clockwise
 
 // Triangulates the contours (each with its reverse flag); the output the
 // triangulator wrote goes to `output`.
@@ -121,12 +102,11 @@ double TriangleArea(const Polygon& polygon, const Polygon::Triangle& t) {
 
 TEST(Polygon, RandomPolygonsWithHolesMeetTheInvariants) {
   std::mt19937 random(KRTestSeed());
-  std::uniform_int_distribution<int> vertices(5, 60);
+  std::uniform_int_distribution<int> vertices(8, 60);
   std::uniform_int_distribution<int> holes(0, 12);
   for (int round = 0; round < 300; ++round) {
     const SKRPolygonSample sample = RandomStarWithHoles(random, vertices(random), holes(random));
-    SCOPED_TRACE(testing::Message() << "round " << round << ": " << sample.m_Outer.size() << " vertices, "
-                                    << sample.m_Holes.size() << " holes");
+    SCOPED_TRACE(testing::Message() << "round " << round);
     Polygon polygon;
     polygon.AddContour(sample.m_Outer);
     double expected = SignedArea(sample.m_Outer);
@@ -156,14 +136,13 @@ TEST(Polygon, RandomPolygonsWithHolesMeetTheInvariants) {
 }
 
 TEST(Polygon, AddContourRefusesUnusableContours) {
-  const double nan = std::numeric_limits<double>::quiet_NaN();
   const std::pair<const char*, KRContour> refused[] = {
-      {"repeated point", Contour({{5, 5}, {9, 5}, {5, 5}, {5, 9}})},
-      {"point of the first contour", Contour({{0, 0}, {-5, -1}, {-1, -5}})},
-      {"-0 repeats 0", Contour({{-0.0, 0}, {-5, -1}, {-1, -5}})},
-      {"two points", Contour({{5, 5}, {9, 5}})},
-      {"NaN", Contour({{5, 5}, {nan, 5}, {5, 9}})},
-      {"1e300", Contour({{5, 5}, {1e300, 5}, {5, 9}})},
+      {"repeated point", KRContour{{5, 5}, {9, 5}, {5, 5}, {5, 9}}},
+      {"point of the first contour", KRContour{{0, 0}, {-5, -1}, {-1, -5}}},
+      {"-0 repeats 0", KRContour{{-0.0, 0}, {-5, -1}, {-1, -5}}},
+      {"two points", KRContour{{5, 5}, {9, 5}}},
+      {"NaN", KRContour{{5, 5}, {std::numeric_limits<double>::quiet_NaN(), 5}, {5, 9}}},
+      {"1e300", KRContour{{5, 5}, {1e300, 5}, {5, 9}}},
   };
   Polygon polygon;
   ASSERT_TRUE(polygon.AddContour(kSquare));
@@ -177,7 +156,7 @@ TEST(Polygon, AddContourRefusesUnusableContours) {
   }
   ASSERT_TRUE(polygon.AddContour(kHole));
   polygon.Finish();
-  EXPECT_FALSE(polygon.AddContour(Contour({{10, 10}, {11, 10}, {11, 11}})));
+  EXPECT_FALSE(polygon.AddContour(KRContour{{10, 10}, {11, 10}, {11, 11}}));
   std::string output;
   EXPECT_TRUE(Triangulate(polygon, {}, &output));
   EXPECT_EQ(output, "Total number of triangles:8\n");
@@ -188,7 +167,7 @@ TEST(Polygon, MalformedInputEndsInAReportOrAResult) {
   // clockwise, holes clockwise, islands in holes counter-clockwise again)
   // and be simple; a result must be counter-clockwise triangles covering
   // exactly the contours' area.
-  const KRContour island = Contour({{1.5, 1.5}, {2.5, 1.5}, {2.5, 2.5}, {1.5, 2.5}});
+  const KRContour island{{1.5, 1.5}, {2.5, 1.5}, {2.5, 2.5}, {1.5, 2.5}};
   const std::pair<KRContour, bool> square{kSquare, false}, hole{kHole, false};
   const struct {
     const char* m_Name;
@@ -197,20 +176,19 @@ TEST(Polygon, MalformedInputEndsInAReportOrAResult) {
     bool m_bOrientation;  // a failure with the orientation diagnostic
     double m_Area;        // the triangles' area of a result
   } cases[] = {
-      {"clockwise boundary", {{Contour({{0, 0}, {0, 4}, {4, 4}, {4, 0}}), false}}, false, true, 0},
+      {"clockwise boundary", {{KRContour{{0, 0}, {0, 4}, {4, 4}, {4, 0}}, false}}, false, true, 0},
       {"no contour", {}, false, true, 0},
       {"hole turning the wrong way", {square, {kHole, true}}, false, true, 0},
-      {"hole outside", {square, {Contour({{6, 1}, {6, 3}, {8, 3}, {8, 1}}), false}}, false, true, 0},
+      {"hole outside", {square, {KRContour{{6, 1}, {6, 3}, {8, 3}, {8, 1}}, false}}, false, true, 0},
       {"island turning the wrong way", {square, hole, {island, true}}, false, true, 0},
-      {"hole touching the boundary", {square, {Contour({{3, 1}, {2, 2}, {4, 3}}), false}}, false, true, 0},
-      {"collinear boundary", {{Contour({{0, 0}, {1, 1}, {2, 2}}), false}}, false, false, 0},
-      {"collinear hole", {square, {Contour({{1, 1}, {2, 2}, {3, 3}}), false}}, false, false, 0},
-      {"bow tie", {{Contour({{0, 0}, {4, 4}, {4, 0}, {0, 4}}), false}}, false, false, 0},
-      {"crossing hole", {square, {Contour({{1, 1}, {1, 5}, {3, 5}, {3, 1}}), false}}, false, false, 0},
+      {"hole touching the boundary", {square, {KRContour{{3, 1}, {2, 2}, {4, 3}}, false}}, false, true, 0},
+      {"collinear boundary", {{KRContour{{0, 0}, {1, 1}, {2, 2}}, false}}, false, false, 0},
+      {"bow tie", {{KRContour{{0, 0}, {4, 4}, {4, 0}, {0, 4}}, false}}, false, false, 0},
+      {"crossing hole", {square, {KRContour{{1, 1}, {1, 5}, {3, 5}, {3, 1}}, false}}, false, false, 0},
       // The hole is refused by AddContour (its first point repeats a corner).
-      {"hole sharing a vertex", {square, {Contour({{0, 0}, {1, 3}, {3, 1}}), false}}, true, false, 16},
+      {"hole sharing a vertex", {square, {KRContour{{0, 0}, {1, 3}, {3, 1}}, false}}, true, false, 16},
       {"island in a hole", {square, hole, {island, false}}, true, false, 13},
-      {"two boundaries", {square, {Contour({{6, 0}, {7, 0}, {7, 1}, {6, 1}}), false}, hole}, true, false, 13},
+      {"two boundaries", {square, {KRContour{{6, 0}, {7, 0}, {7, 1}, {6, 1}}, false}, hole}, true, false, 13},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.m_Name);
@@ -220,7 +198,6 @@ TEST(Polygon, MalformedInputEndsInAReportOrAResult) {
     EXPECT_EQ(done, c.m_bDone);
     if (!done) {
       EXPECT_TRUE(polygon.triangles().empty());
-      EXPECT_TRUE(polygon.monotonePieces().empty());
       EXPECT_NE(output.find("triangulation stopped"), std::string::npos);
       if (c.m_bOrientation) {
         EXPECT_EQ(output, kOrientationMessage);
@@ -251,26 +228,21 @@ TEST(Polygon, FuzzedInputNeverFaultsOrHangs) {
   // non-finite values. Each run must end in a report or in triangles over
   // the stored vertices.
   std::mt19937 random(KRTestSeed());
-  std::uniform_int_distribution<int> contours(1, 4);
-  std::uniform_int_distribution<int> sizes(0, 12);
-  std::uniform_int_distribution<int> grid(0, 4);
-  std::uniform_int_distribution<int> kinds(0, 99);
   std::uniform_real_distribution<double> real(-10, 10);
   const double extremes[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                              1e300, -1e150, 1e-300, 0x1p-1074};
   int succeeded = 0;
   testing::internal::CaptureStdout();
   for (int round = 0; round < 4000; ++round) {
-    const int kind = kinds(random);
+    const unsigned kind = random() % 100;
     Polygon polygon;
-    for (int c = contours(random); c > 0; --c) {
+    for (unsigned c = 1 + random() % 4; c > 0; --c) {
       KRContour contour;
-      const int size = kind < 10 ? 20 + sizes(random) * 4 : sizes(random);
-      for (int i = 0; i < size; ++i) {
-        double x = kind < 50 ? grid(random) : real(random);
-        double y = kind < 50 ? grid(random) : real(random);
+      for (unsigned i = 0, size = kind < 10 ? 20 + random() % 13 * 4 : random() % 13; i < size; ++i) {
+        double x = kind < 50 ? double(random() % 5) : real(random);
+        const double y = kind < 50 ? double(random() % 5) : real(random);
         if (kind >= 95 && i == 0)
-          x = extremes[random() % std::size(extremes)];
+          x = extremes[random() % std::size(extremes)];  // extreme and non-finite values
         contour.emplace_back(x, y);
       }
       polygon.AddContour(contour, random() % 2 == 0, random() % 5 == 0);

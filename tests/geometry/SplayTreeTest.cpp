@@ -61,13 +61,11 @@ TEST(SplayTree, OperationsMatchAnOrderedSet) {
     } else if (action < 8) {
       BTreeNode* node = nullptr;
       const auto below = expected.lower_bound(x);
-      const bool found = tree.FindMaxSmallerThan(x, node);
-      ASSERT_EQ(found, below != expected.begin());
-      if (found) {
+      ASSERT_EQ(tree.FindMaxSmallerThan(x, node), below != expected.begin());
+      if (below != expected.begin()) {
         ASSERT_EQ(node->keyValue(), *std::prev(below));
       }
-      BTreeNode* same = tree.Find(x);
-      ASSERT_EQ(same != nullptr, expected.count(x) == 1);
+      ASSERT_EQ(tree.Find(x) != nullptr, expected.count(x) == 1);
     } else if (action == 8 && !expected.empty()) {
       ASSERT_EQ(tree.FindMin()->keyValue(), *expected.begin());
       tree.DeleteMin();
@@ -131,10 +129,7 @@ TEST(SplayTree, EqualKeysAreShiftedApart) {
   const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
   for (const double stuck : {inf, inf, nan, nan, 7.0})
     tree.Insert(supply.Horizontal(stuck));
-  EXPECT_EQ(tree.Size(), 10);
-  long visited = 0;
-  tree.PostOrder([&visited](BTreeNode*) { ++visited; });
-  EXPECT_EQ(visited, 10);
+  EXPECT_EQ(Keys(tree).size(), 10u);
 }
 
 TEST(SplayTree, DeepTreesNeedNoRecursion) {

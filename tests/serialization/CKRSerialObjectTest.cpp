@@ -1,7 +1,6 @@
-// Storable objects and their types: fields inherited along the class
-// hierarchy, instances created with their field data and not tracked, the
-// vetoes, instance names, CloneFieldData, and types released and claimed
-// again.
+// Storable objects and their types: fields inherited from the base class,
+// instances created with their field data and not tracked, the vetoes,
+// instance names, CloneFieldData, and types released and claimed again.
 #include <krCoreLib/objectmodel/CKRTypeSystem.h>
 #include <krCoreLib/serialization/CKRFieldT.h>
 
