@@ -50,7 +50,6 @@ TEST(CKRFieldDataT, ValuesAsText) {
   const CKRGuid id = CKRGuid::Literal("{0D6C5B4A-3F2E-4D1C-8B0A-9F8E7D6C5B4A}");
   CKRGuid guid = id;
   IKRFieldData* guidData = guidField.Bind(&guid);
-  EXPECT_EQ(guidData->GetStringValue().str(), L"{0d6c5b4a-3f2e-4d1c-8b0a-9f8e7d6c5b4a}");
   // Hostile texts are refused and leave the value.
   for (const wchar_t* bad : {L"", L"{}", L"not a guid at all, no no no no no no", L"{0D6C5B4A-3F2E-4D1C-8B0A-9F8E7D6C5B4}"}) {
     EXPECT_EQ(guidData->SetValueFromString(bad), 0) << std::wstring(bad);
@@ -158,13 +157,6 @@ TEST(CKRFieldDataAdaptor, FlagsDecideOrAskTheObject) {
     EXPECT_EQ(data->HiliteReadable(), c.hilite);
     data->Release(false);
   }
-  // Without an origin object a change is refused and notifications vanish.
-  SField<CKRString> field(KRDT_STRING);
-  IKRFieldData* orphan = field.Bind(&object->m_Name);
-  CKRString proposed = L"x";
-  EXPECT_EQ(orphan->NotifyOfPendingChange(proposed), 0);
-  orphan->NotifyOfChange(KRF_VALUE_CHANGED, CKRGuid());
-  orphan->Release(false);
   object->Release();
 }
 

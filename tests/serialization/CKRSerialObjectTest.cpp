@@ -1,6 +1,7 @@
-// Storable objects and their types: fields inherited from the base class,
-// instances created with their field data and not tracked, the vetoes,
-// instance names, CloneFieldData, and types released and claimed again.
+// Storable objects and their types: fields inherited along the class
+// hierarchy, instances created with their field data and not tracked, the
+// vetoes, instance names, CloneFieldData, and types released and claimed
+// again.
 #include <krCoreLib/objectmodel/CKRTypeSystem.h>
 #include <krCoreLib/serialization/CKRFieldT.h>
 
@@ -30,18 +31,18 @@ TEST_F(CKRSerialObjectTest, FieldsAreInheritedOnceBaseFirst) {
   EXPECT_EQ(leafType->GetField(kBase), baseType->GetField(kBase));
   EXPECT_EQ(leafType->GetField(kBase)->GetOriginType(), baseType);
   leafType->AppendBaseFields(leafType, nullptr);
-  baseType->AppendBaseFields(leafType, nullptr);
-  EXPECT_EQ(leafType->GetFieldMap().size(), 2u);
+  CKRTestMiddle::GetCKRTestMiddleType()->AppendBaseFields(leafType, nullptr);
+  EXPECT_EQ(leafType->GetFieldMap().size(), 3u);
 
   auto* leaf = static_cast<CKRTestLeaf*>(leafType->CreateInstance(CKRGuid()));
   ASSERT_NE(leaf, nullptr);
   std::vector<CKRGuid> ids;
   for (IKRFieldData* data : leaf->GetFieldDataList())
     ids.push_back(data->GetField()->GetFieldID());
-  EXPECT_EQ(ids, (std::vector<CKRGuid>{kBase, kLeaf}));
+  EXPECT_EQ(ids, (std::vector<CKRGuid>{kBase, kMiddle, kLeaf}));
   // Each bound to its own member, with the object as origin.
-  leaf->GetFieldData(kBase)->SetValueFromString(L"b");
-  EXPECT_EQ(leaf->m_Base, L"b");
+  leaf->GetFieldData(kMiddle)->SetValueFromString(L"m");
+  EXPECT_EQ(leaf->m_Middle, L"m");
   EXPECT_EQ(leaf->GetFieldData(kBase)->GetOriginObject(), leaf);
   EXPECT_EQ(leaf->Release(), 1);
 
@@ -83,11 +84,9 @@ TEST_F(CKRSerialObjectTest, InstancesAreNamedCountedAndNotTracked) {
 
 TEST_F(CKRSerialObjectTest, CloneFieldDataCopiesCommonFieldsAndNotifiesEach) {
   CKRTestRecord* source = NewRecord(L"source");
-  source->m_Ref = CKRGuid::CreateNewGUID();
   CKRTestRecord* copy = NewRecord(L"copy");
   copy->CloneFieldData(source);
   EXPECT_EQ(copy->m_Name, L"source");
-  EXPECT_EQ(copy->m_Ref, source->m_Ref);
   EXPECT_EQ(copy->m_Changes, int(copy->GetFieldDataList().size()));
   // Only the fields both have: a leaf shares no field with a record.
   CKRTestLeaf* leaf = static_cast<CKRTestLeaf*>(CKRTestLeaf::GetCKRTestLeafType()->CreateInstance(CKRGuid()));

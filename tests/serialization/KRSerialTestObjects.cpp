@@ -8,7 +8,8 @@ using namespace KRTestFields;
 
 KR_IMPLEMENT_SERIAL_TYPE(CKRTestRecord, CKRSerialObject)
 KR_IMPLEMENT_SERIAL_TYPE(CKRTestBase, CKRSerialObject)
-KR_IMPLEMENT_SERIAL_TYPE(CKRTestLeaf, CKRTestBase)
+KR_IMPLEMENT_SERIAL_TYPE(CKRTestMiddle, CKRTestBase)
+KR_IMPLEMENT_SERIAL_TYPE(CKRTestLeaf, CKRTestMiddle)
 KR_IMPLEMENT_OBJECT_TYPE(CKRTestPlain, CKRObjectImpl)
 
 namespace {
@@ -33,6 +34,11 @@ void CKRTestBase::CKRTestBaseType::CreateFields(CKRSerialObjectTypeImpl* target,
   BindField<CKRFieldT<CKRString>>(target, object, &CKRTestBase::m_Base, L"Base", L"", kBase, KRDT_STRING, kStored);
 }
 
+void CKRTestMiddle::CKRTestMiddleType::CreateFields(CKRSerialObjectTypeImpl* target, IKRObject* object) {
+  AppendParentFields(target, object);
+  BindField<CKRFieldT<CKRString>>(target, object, &CKRTestMiddle::m_Middle, L"Middle", L"", kMiddle, KRDT_STRING, kStored);
+}
+
 void CKRTestLeaf::CKRTestLeafType::CreateFields(CKRSerialObjectTypeImpl* target, IKRObject* object) {
   AppendParentFields(target, object);
   BindField<CKRFieldT<CKRString>>(target, object, &CKRTestLeaf::m_Leaf, L"Leaf", L"", kLeaf, KRDT_STRING, kStored);
@@ -43,4 +49,14 @@ CKRTestRecord* NewRecord(const wchar_t* name, CKRGuid id) {
   if (record != nullptr)
     record->m_Name = name;
   return record;
+}
+
+void ReleaseChains(CKRTestRecord* first, const std::vector<CKRTestRecord*>& originals) {
+  while (first != nullptr) {
+    CKRTestRecord* following = first->m_pNext;
+    first->Release();
+    first = following;
+  }
+  for (CKRTestRecord* record : originals)
+    record->Release();
 }

@@ -4,6 +4,8 @@
 #include <krCoreLib/objectmodel/CKRObjPtrList.h>
 #include <krCoreLib/serialization/CKRSerialObject.h>
 
+#include <vector>
+
 namespace KRTestFields {
 inline constexpr CKRGuid kName = CKRGuid::Literal("{5A000000-0000-4000-8000-000000000001}");
 inline constexpr CKRGuid kCount = CKRGuid::Literal("{5A000000-0000-4000-8000-000000000002}");
@@ -13,6 +15,7 @@ inline constexpr CKRGuid kChildren = CKRGuid::Literal("{5A000000-0000-4000-8000-
 inline constexpr CKRGuid kReadOnly = CKRGuid::Literal("{5A000000-0000-4000-8000-000000000006}");
 inline constexpr CKRGuid kWriteOnly = CKRGuid::Literal("{5A000000-0000-4000-8000-000000000007}");
 inline constexpr CKRGuid kBase = CKRGuid::Literal("{5A000000-0000-4000-8000-0000000000B1}");
+inline constexpr CKRGuid kMiddle = CKRGuid::Literal("{5A000000-0000-4000-8000-0000000000B2}");
 inline constexpr CKRGuid kLeaf = CKRGuid::Literal("{5A000000-0000-4000-8000-0000000000B3}");
 }  // namespace KRTestFields
 
@@ -51,14 +54,20 @@ protected:
   ~CKRTestRecord() override { ++s_Destroyed; }
 };
 
-// Two levels, one field each.
+// Three levels, one field each.
 class CKRTestBase : public CKRSerialObject {
   KR_DECLARE_SERIAL_TYPE(CKRTestBase, CKRSerialObjectTypeImpl, "{5B000000-0000-4000-8000-0000000000B1}")
 public:
   CKRString m_Base;
 };
 
-class CKRTestLeaf : public CKRTestBase {
+class CKRTestMiddle : public CKRTestBase {
+  KR_DECLARE_SERIAL_TYPE(CKRTestMiddle, CKRSerialObjectTypeImpl, "{5B000000-0000-4000-8000-0000000000B2}")
+public:
+  CKRString m_Middle;
+};
+
+class CKRTestLeaf : public CKRTestMiddle {
   KR_DECLARE_SERIAL_TYPE(CKRTestLeaf, CKRSerialObjectTypeImpl, "{5B000000-0000-4000-8000-0000000000B3}")
 public:
   CKRString m_Leaf;
@@ -72,3 +81,6 @@ class CKRTestPlain : public CKRObjectImpl {
 // A new record through its type.
 CKRTestRecord* NewRecord(const wchar_t* name = L"", CKRGuid id = CKRGuid());
 
+// Releases a chain of records linked through m_pNext, from `first` on, and
+// the records of `originals`.
+void ReleaseChains(CKRTestRecord* first, const std::vector<CKRTestRecord*>& originals);
