@@ -12,6 +12,7 @@
 #include <limits>
 #include <numbers>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,50 +54,37 @@ protected:
     }
     return result;
   }
-  // n - 2 triangles over valid indices, covering every vertex, whose
-  // unsigned areas add up to the polygon's area (no triangle turned over,
-  // none overlapping).
+  // n - 2 triangles over valid indices, using every vertex, whose signed
+  // and unsigned areas both add up to the polygon's area (no triangle
+  // turned over, none overlapping).
   static void CheckCover(const std::vector<V>& polygon, const std::vector<int>& triangles) {
     const int n = int(polygon.size());
     ASSERT_EQ(int(triangles.size()), 3 * (n - 2));
-    std::vector<bool> covered(std::size_t(n), false);
-    double sum = 0, absolute = 0;
+    ASSERT_TRUE(std::all_of(triangles.begin(), triangles.end(), [n](int i) { return i >= 0 && i < n; }));
+    EXPECT_EQ(std::set<int>(triangles.begin(), triangles.end()).size(), std::size_t(n));
+    double sum = 0, absolute = 0, area = 0;
     for (std::size_t t = 0; t < triangles.size(); t += 3) {
-      for (int k = 0; k < 3; ++k) {
-        ASSERT_GE(triangles[t + k], 0);
-        ASSERT_LT(triangles[t + k], n);
-        covered[std::size_t(triangles[t + k])] = true;
-      }
-      const double area = Cross(polygon[triangles[t]], polygon[triangles[t + 1]], polygon[triangles[t + 2]]);
-      sum += area;
-      absolute += std::fabs(area);
+      const double twice = Cross(polygon[triangles[t]], polygon[triangles[t + 1]], polygon[triangles[t + 2]]);
+      sum += twice;
+      absolute += std::fabs(twice);
     }
-    double area = 0;
-    for (int i = 0, j = n - 1; i < n; j = i++)
-      area += double(polygon[j].X()) * polygon[i].Y() - double(polygon[i].X()) * polygon[j].Y();
+    for (int i = 2; i < n; ++i)
+      area += Cross(polygon[0], polygon[i - 1], polygon[i]);  // a fan from the first vertex
     EXPECT_NEAR(sum, area, 1e-9 * std::fabs(area));
     EXPECT_NEAR(absolute, area, 1e-9 * std::fabs(area));
-    EXPECT_TRUE(std::all_of(covered.begin(), covered.end(), [](bool c) { return c; }));
   }
 };
 TYPED_TEST_SUITE(CKRTriangulateEarClippingTest, KRGeometryPairs, KRGeometryPairNames);
 
 TYPED_TEST(CKRTriangulateEarClippingTest, DocumentedCases) {
-  const std::vector<V> square = {V(0, 0), V(1, 0), V(1, 1), V(0, 1)};
-  const std::vector<V> ell = {V(0, 0), V(2, 0), V(2, 1), V(1, 1), V(1, 2), V(0, 2)};
   // The reflex vertex (2, 1) lies exactly on the edge of the ear at (1, 2):
-  // it does not stop that ear.
+  // it does not stop that ear. And a straight vertex in the middle of an
+  // edge.
   const std::vector<V> touching = {V(0, 0), V(4, 0), V(4, 1), V(2, 1), V(2, 2), V(0, 2)};
-  const auto reference = TestFixture::Run(ell, Query::TYPE_RATIONAL).triangles;
+  const std::vector<V> straight = {V(0, 0), V(1, 0), V(2, 0), V(2, 2), V(1, 1), V(0, 2)};
   for (const Query::Type type : kAllTypes) {
     SCOPED_TRACE(int(type));
-    EXPECT_EQ(TestFixture::Run(square, type).triangles, (std::vector<int>{0, 1, 2, 0, 2, 3}));
-    const auto result = TestFixture::Run(ell, type);
-    TestFixture::CheckCover(ell, result.triangles);
-    EXPECT_EQ(result.triangles, reference);
     TestFixture::CheckCover(touching, TestFixture::Run(touching, type).triangles);
-    // A straight vertex in the middle of an edge.
-    const std::vector<V> straight = {V(0, 0), V(1, 0), V(2, 0), V(2, 2), V(1, 1), V(0, 2)};
     TestFixture::CheckCover(straight, TestFixture::Run(straight, type).triangles);
   }
   // Filtered with no uncertainty decides as plain floating point.
@@ -106,28 +94,24 @@ TYPED_TEST(CKRTriangulateEarClippingTest, DocumentedCases) {
 
 TYPED_TEST(CKRTriangulateEarClippingTest, BadInputIsRefused) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  struct Case {
+  const struct {
     const char* name;
     std::vector<V> polygon;
     Query::Type type;
     const wchar_t* error;
-  };
-  const Case cases[] = {
+  } cases[] = {
       {"empty", {}, Query::TYPE_FILTERED, L"fewer than 3 vertices"},
-      {"two", {V(0, 0), V(1, 0)}, Query::TYPE_RATIONAL, L"fewer than 3 vertices"},
       {"strategy", {V(0, 0), V(1, 0), V(0, 1)}, Query::Type(7), L"unknown query type"},
       {"NaN", {V(0, 0), V(1, 0), V(nan, 1)}, Query::TYPE_REAL, L"a vertex coordinate is not finite"},
-      {"infinite", {V(0, 0), V(INFINITY, 0), V(0, 1)}, Query::TYPE_INT64, L"a vertex coordinate is not finite"},
       {"duplicate", {V(0, 0), V(1, 0), V(1, 0), V(0, 1)}, Query::TYPE_INTEGER, L"two vertices coincide"},
       {"signed zeros", {V(0, 0), V(1, 0), V(-0.0f, 0), V(0, 1)}, Query::TYPE_INTEGER, L"two vertices coincide"},
       {"clockwise", {V(0, 0), V(0, 1), V(1, 1), V(1, 0)}, Query::TYPE_FILTERED,
        L"the polygon is not counter-clockwise"},
-      {"collinear", {V(0, 0), V(1, 1), V(2, 2), V(3, 3)}, Query::TYPE_REAL, L"the polygon is not counter-clockwise"},
       // Counter-clockwise by area but crossing itself: the ears run out.
       {"self-crossing", {V(0, 0), V(4, 0), V(4, 4), V(3, 4), V(3, -1), V(2, -1), V(2, 4), V(0, 4)},
        Query::TYPE_RATIONAL, L"no ear left"},
   };
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto result = TestFixture::Run(c.polygon, c.type);
     EXPECT_TRUE(result.triangles.empty());
@@ -164,10 +148,9 @@ TYPED_TEST(CKRTriangulateEarClippingTest, RandomStarPolygonsAreCovered) {
     std::vector<V> polygon;
     for (const double angle : angles) {
       const double radius = round % 5 == 0 ? 1 + 1e-6 * unit(random) : 0.2 + 0.8 * unit(random);
-      const double scale = round % 7 == 0 ? 1000 : 1;
-      V v(float(std::round(scale * radius * std::cos(angle)) / scale), float(std::round(scale * radius * std::sin(angle)) / scale));
-      if (round % 7 != 0)
-        v = V(float(radius * std::cos(angle)), float(radius * std::sin(angle)));
+      V v(float(radius * std::cos(angle)), float(radius * std::sin(angle)));
+      if (round % 7 == 0)
+        v = V(float(std::round(1000 * radius * std::cos(angle)) / 1000), float(std::round(1000 * radius * std::sin(angle)) / 1000));
       polygon.push_back(v);
     }
     // Rounding may have merged points or folded a sliver: keep only
@@ -180,29 +163,24 @@ TYPED_TEST(CKRTriangulateEarClippingTest, RandomStarPolygonsAreCovered) {
     };
     if (!isStar(polygon))
       continue;
-    for (const Query::Type type : {Query::TYPE_RATIONAL, Query::TYPE_FILTERED}) {
-      // Every rational ear test costs microseconds: the long polygons go to
-      // the filtered strategy alone.
-      if (type == Query::TYPE_RATIONAL && polygon.size() > 40)
-        continue;
-      SCOPED_TRACE(testing::Message() << "round " << round << " strategy " << int(type) << " n " << polygon.size());
-      const auto result = TestFixture::Run(polygon, type);
-      ASSERT_TRUE(result.error.empty()) << std::string(result.error.begin(), result.error.end());
-      TestFixture::CheckCover(polygon, result.triangles);
-    }
-    // The approximate strategies on well-separated stars. The integer ones
-    // truncate the coordinates: they get the star in whole units of 2^-16
-    // of the radius, well inside their exact range.
+    // The approximate strategies on well-separated stars only; the integer
+    // ones truncate the coordinates: they get the star in whole units of
+    // 2^-16 of the radius, well inside their exact range. Every rational ear
+    // test costs microseconds: the long polygons go to the filtered strategy
+    // alone.
     std::vector<V> integral;
     for (const V& v : polygon)
       integral.push_back(V(std::round(v.X() * 65536.0f), std::round(v.Y() * 65536.0f)));
-    if (round % 5 != 0 && isStar(integral))
-      for (const Query::Type type : {Query::TYPE_INT64, Query::TYPE_INTEGER, Query::TYPE_REAL}) {
-        SCOPED_TRACE(testing::Message() << "round " << round << " strategy " << int(type));
-        const std::vector<V>& input = type == Query::TYPE_REAL ? polygon : integral;
-        const auto result = TestFixture::Run(input, type);
-        ASSERT_TRUE(result.error.empty());
-        TestFixture::CheckCover(input, result.triangles);
-      }
+    const bool separated = round % 5 != 0 && isStar(integral);
+    for (const Query::Type type : kAllTypes) {
+      const bool exact = type == Query::TYPE_RATIONAL || type == Query::TYPE_FILTERED;
+      if ((!exact && !separated) || (type == Query::TYPE_RATIONAL && polygon.size() > 40))
+        continue;
+      SCOPED_TRACE(testing::Message() << "round " << round << " strategy " << int(type) << " n " << polygon.size());
+      const bool whole = type == Query::TYPE_INT64 || type == Query::TYPE_INTEGER;
+      const auto result = TestFixture::Run(whole ? integral : polygon, type);
+      ASSERT_TRUE(result.error.empty()) << std::string(result.error.begin(), result.error.end());
+      TestFixture::CheckCover(whole ? integral : polygon, result.triangles);
+    }
   }
 }

@@ -4,7 +4,6 @@
 
 #include <krCoreLib/math/CKRPoint2T.h>
 #include <krCoreLib/math/CKRPoint3T.h>
-#include <krCoreLib/math/CKRPoint4T.h>
 #include <krCoreLib/math/CKRVector2T.h>
 #include <krCoreLib/math/CKRVector3T.h>
 
@@ -35,5 +34,4 @@ struct KRGeometryPairNames {
   using Other [[maybe_unused]] = typename TypeParam::Other; \
   using P2 [[maybe_unused]] = CKRPoint2T<Real, Other>;      \
   using P3 [[maybe_unused]] = CKRPoint3T<Real, Other>;      \
-  using V2 [[maybe_unused]] = CKRVector2T<Real, Other>;     \
   using V3 [[maybe_unused]] = CKRVector3T<Real, Other>

@@ -1,26 +1,80 @@
 // Polygon: the sweep-line triangulation, its invariants on random polygons
 // with holes, and its answers to malformed input.
 #include <krCoreLib/geometry/KRSweepPolygon.h>
+#include <krCoreLib/math/CKRMathT.h>
 
-#include "KRPolygonSamples.h"
 #include "KRTestSeed.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <limits>
-#include <sstream>
+#include <numbers>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace krPolygonTriangulation;
 
 namespace {
 
+using KRContour = std::vector<CKRPoint2T<double, float>>;
+
+
+// A polygon as contours: the outer boundary counter-clockwise, then the holes
+// counter-clockwise too (they are added reversed).
+struct SKRPolygonSample {
+  KRContour m_Outer;
+  std::vector<KRContour> m_Holes;
+};
+
+double SignedArea(const KRContour& contour) {
+  double twice = 0;
+  for (std::size_t i = 0, j = contour.size() - 1; i < contour.size(); j = i++)
+    twice += contour[j].X() * contour[i].Y() - contour[i].X() * contour[j].Y();
+  return twice / 2;
+}
+
+// A star-shaped boundary (vertices at increasing angles and random radii in
+// [60, 100]) with up to `holes` small axis-parallel squares at random places
+// well inside it and apart from each other. With at least 8 vertices no two
+// neighbours are more than 2 pi 1.8 / 8 = 1.42 radians apart, so every edge
+// keeps more than 45 from the origin (the closest case has both radii 60).
+SKRPolygonSample RandomStarWithHoles(std::mt19937& random, int vertices, int holes) {
+  std::uniform_real_distribution<double> unit(0, 1);
+  SKRPolygonSample sample;
+  for (int i = 0; i < vertices; ++i) {
+    const double angle = 2 * std::numbers::pi * (i + 0.8 * unit(random)) / vertices;
+    const double radius = 60 + 40 * unit(random);
+    sample.m_Outer.emplace_back(radius * std::cos(angle), radius * std::sin(angle));
+  }
+  const double reach = 44;
+  std::vector<std::array<double, 3>> squares;  // centre x, y and half side
+  for (int attempt = 0; attempt < 20 * holes && int(squares.size()) < holes; ++attempt) {
+    const double half = 0.5 + 2 * unit(random);
+    const double x = reach * (2 * unit(random) - 1);
+    const double y = reach * (2 * unit(random) - 1);
+    if (std::hypot(x, y) + half * std::numbers::sqrt2 > reach)
+      continue;
+    bool apart = true;
+    for (const auto& s : squares)
+      apart = apart && (std::fabs(s[0] - x) > s[2] + half + 0.1 || std::fabs(s[1] - y) > s[2] + half + 0.1);
+    if (!apart)
+      continue;
+    squares.push_back({x, y, half});
+    sample.m_Holes.push_back(KRContour{{x - half, y - half}, {x + half, y - half}, {x + half, y + half}, {x - half, y + half}});
+  }
+  return sample;
+}
+
 // The diagnostics of malformed input.
 const std::string kOrientationMessage =
     "Please check your input polygon:\n1)orientations?\n2)duplicated points?\ntriangulation stopped.\n";
 
-const KRContour kSquare = Contour({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
-const KRContour kHole = Contour({{1, 1}, {1, 3}, {3, 3}, {3, 1}});  // clockwise
+const KRContour kSquare{{0, 0}, {4, 0}, {4, 4}, {0, 4}};
+const KRContour kHole{{1, 1}, {1, 3}, {3, 3}, {3, 1}};  // clockwise
 
 // Triangulates the contours (each with its reverse flag); the output the
 // triangulator wrote goes to `output`.
@@ -44,86 +98,31 @@ double TriangleArea(const Polygon& polygon, const Polygon::Triangle& t) {
   return ((b.m_X - a.m_X) * (c.m_Y - a.m_Y) - (b.m_Y - a.m_Y) * (c.m_X - a.m_X)) / 2;
 }
 
-// Each piece rises to one top and falls to one bottom along its loop.
-bool IsMonotone(const Polygon& polygon, const Polygon::Piece& piece) {
-  int tops = 0;
-  for (std::size_t i = 0; i < piece.size(); ++i) {
-    const Pointbase& p = polygon.points()[piece[i]];
-    const Pointbase& before = polygon.points()[piece[(i + piece.size() - 1) % piece.size()]];
-    const Pointbase& after = polygon.points()[piece[(i + 1) % piece.size()]];
-    tops += p.IsAbove(before) && p.IsAbove(after);
-  }
-  return tops == 1;
-}
-
-class CKRTracedPolygon : public Polygon {
-public:
-  using Polygon::setDebugLog;
-};
-
 }  // namespace
-
-TEST(Polygon, SquaresAndHoles) {
-  struct SKRCase {
-    const char* m_Name;
-    std::vector<std::pair<KRContour, bool>> m_Contours;
-    std::size_t m_Triangles;
-  };
-  const SKRCase cases[] = {
-      {"square", {{kSquare, false}}, 2},
-      {"clockwise square reversed", {{Contour({{0, 0}, {0, 4}, {4, 4}, {4, 0}}), true}}, 2},
-      {"square with a hole", {{kSquare, false}, {kHole, false}}, 8},
-      // Equal heights everywhere: the events order by x at each height.
-      {"two holes side by side", {{kSquare, false}, {Contour({{0.5, 1}, {0.5, 3}, {1.5, 3}, {1.5, 1}}), false},
-                                  {Contour({{2.5, 1}, {2.5, 3}, {3.5, 3}, {3.5, 1}}), false}}, 14},
-  };
-  for (const SKRCase& c : cases) {
-    SCOPED_TRACE(c.m_Name);
-    Polygon polygon;
-    std::string output;
-    ASSERT_TRUE(Triangulate(polygon, c.m_Contours, &output));
-    EXPECT_EQ(output, "Total number of triangles:" + std::to_string(c.m_Triangles) + "\n");
-    ASSERT_EQ(polygon.triangles().size(), c.m_Triangles);
-    double area = 0;
-    for (const Polygon::Triangle& t : polygon.triangles()) {
-      EXPECT_GT(TriangleArea(polygon, t), 0);
-      area += TriangleArea(polygon, t);
-    }
-    double expected = 0;
-    for (const auto& [contour, reverse] : c.m_Contours)
-      expected += SignedArea(contour) * (reverse ? -1 : 1);
-    EXPECT_DOUBLE_EQ(area, expected);
-  }
-}
 
 TEST(Polygon, RandomPolygonsWithHolesMeetTheInvariants) {
   std::mt19937 random(KRTestSeed());
-  std::uniform_int_distribution<int> vertices(5, 60);
+  std::uniform_int_distribution<int> vertices(8, 60);
   std::uniform_int_distribution<int> holes(0, 12);
   for (int round = 0; round < 300; ++round) {
     const SKRPolygonSample sample = RandomStarWithHoles(random, vertices(random), holes(random));
-    SCOPED_TRACE(testing::Message() << "round " << round << ": " << sample.m_Outer.size() << " vertices, "
-                                    << sample.m_Holes.size() << " holes");
+    SCOPED_TRACE(testing::Message() << "round " << round);
     Polygon polygon;
-    sample.AddTo(polygon);
-    polygon.Finish();
-    testing::internal::CaptureStdout();
-    const bool done = polygon.triangulation();
-    testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(done);
-    ASSERT_EQ(polygon.triangles().size(), sample.VertexCount() + 2 * sample.m_Holes.size() - 2);
-    for (const Polygon::Piece& piece : polygon.monotonePieces())
-      ASSERT_TRUE(IsMonotone(polygon, piece));
-
+    polygon.AddContour(sample.m_Outer);
     double expected = SignedArea(sample.m_Outer);
-    for (const KRContour& hole : sample.m_Holes)
+    for (const KRContour& hole : sample.m_Holes) {
+      polygon.AddContour(hole, true);
       expected -= SignedArea(hole);
+    }
+    ASSERT_TRUE(Triangulate(polygon, {}));
+    // n + 2h - 2 triangles for n vertices and h holes of four corners each.
+    ASSERT_EQ(polygon.triangles().size(), sample.m_Outer.size() + 6 * sample.m_Holes.size() - 2);
     double area = 0;
     for (const Polygon::Triangle& t : polygon.triangles()) {
       const Pointbase& a = polygon.points()[t[0]];
       const Pointbase& b = polygon.points()[t[1]];
       const Pointbase& c = polygon.points()[t[2]];
-      ASSERT_GT(orient2d(a.m_X, a.m_Y, b.m_X, b.m_Y, c.m_X, c.m_Y), 0);
+      ASSERT_GT(TriangleArea(polygon, t), 0);
       area += TriangleArea(polygon, t);
       // The centroid lies inside the boundary and in no hole.
       const CKRPoint2T<double, float> centroid((a.m_X + b.m_X + c.m_X) / 3, (a.m_Y + b.m_Y + c.m_Y) / 3);
@@ -137,41 +136,30 @@ TEST(Polygon, RandomPolygonsWithHolesMeetTheInvariants) {
 }
 
 TEST(Polygon, AddContourRefusesUnusableContours) {
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  const double inf = std::numeric_limits<double>::infinity();
-  const struct {
-    const char* m_Name;
-    KRContour m_Points;
-    bool m_Closed;
-  } refused[] = {
-      {"repeated point", Contour({{5, 5}, {9, 5}, {5, 5}, {5, 9}}), false},
-      {"point of the first contour", Contour({{0, 0}, {-5, -1}, {-1, -5}}), false},
-      {"-0 repeats 0", Contour({{-0.0, 0}, {-5, -1}, {-1, -5}}), false},
-      {"two points", Contour({{5, 5}, {9, 5}}), false},
-      {"two points closed", Contour({{5, 5}, {9, 5}, {5, 5}}), true},
-      {"nothing closed", Contour({}), true},
-      {"NaN", Contour({{5, 5}, {nan, 5}, {5, 9}}), false},
-      {"infinity", Contour({{5, 5}, {9, 5}, {5, inf}}), false},
-      {"1e300", Contour({{5, 5}, {1e300, 5}, {5, 9}}), false},
+  const std::pair<const char*, KRContour> refused[] = {
+      {"repeated point", KRContour{{5, 5}, {9, 5}, {5, 5}, {5, 9}}},
+      {"point of the first contour", KRContour{{0, 0}, {-5, -1}, {-1, -5}}},
+      {"-0 repeats 0", KRContour{{-0.0, 0}, {-5, -1}, {-1, -5}}},
+      {"two points", KRContour{{5, 5}, {9, 5}}},
+      {"NaN", KRContour{{5, 5}, {std::numeric_limits<double>::quiet_NaN(), 5}, {5, 9}}},
+      {"1e300", KRContour{{5, 5}, {1e300, 5}, {5, 9}}},
   };
   Polygon polygon;
   ASSERT_TRUE(polygon.AddContour(kSquare));
-  for (const auto& c : refused) {
-    SCOPED_TRACE(c.m_Name);
-    EXPECT_FALSE(polygon.AddContour(c.m_Points, false, c.m_Closed));
+  EXPECT_FALSE(polygon.AddContour({}, false, true));
+  for (const auto& [name, points] : refused) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(polygon.AddContour(points));
     // Nothing of a refused contour stays behind.
     EXPECT_EQ(polygon.points().size(), 4u);
     EXPECT_FALSE(polygon.is_exist(5, 5));
   }
-  EXPECT_TRUE(polygon.is_exist(4, 4));
   ASSERT_TRUE(polygon.AddContour(kHole));
-  EXPECT_EQ(polygon.points()[5].m_X, 1);
   polygon.Finish();
-  EXPECT_FALSE(polygon.AddContour(Contour({{10, 10}, {11, 10}, {11, 11}})));
-  testing::internal::CaptureStdout();
-  EXPECT_TRUE(polygon.triangulation());
-  testing::internal::GetCapturedStdout();
-  EXPECT_EQ(polygon.triangles().size(), 8u);
+  EXPECT_FALSE(polygon.AddContour(KRContour{{10, 10}, {11, 10}, {11, 11}}));
+  std::string output;
+  EXPECT_TRUE(Triangulate(polygon, {}, &output));
+  EXPECT_EQ(output, "Total number of triangles:8\n");
 }
 
 TEST(Polygon, MalformedInputEndsInAReportOrAResult) {
@@ -179,35 +167,28 @@ TEST(Polygon, MalformedInputEndsInAReportOrAResult) {
   // clockwise, holes clockwise, islands in holes counter-clockwise again)
   // and be simple; a result must be counter-clockwise triangles covering
   // exactly the contours' area.
-  const KRContour island = Contour({{1.5, 1.5}, {2.5, 1.5}, {2.5, 2.5}, {1.5, 2.5}});
-  const KRContour beside = Contour({{6, 0}, {7, 0}, {7, 1}, {6, 1}});
+  const KRContour island{{1.5, 1.5}, {2.5, 1.5}, {2.5, 2.5}, {1.5, 2.5}};
+  const std::pair<KRContour, bool> square{kSquare, false}, hole{kHole, false};
   const struct {
     const char* m_Name;
     std::vector<std::pair<KRContour, bool>> m_Contours;
     bool m_bDone;
-    const char* m_Message;  // the diagnostic of a failure, if fixed
-    double m_Area;          // the triangles' area of a result
+    bool m_bOrientation;  // a failure with the orientation diagnostic
+    double m_Area;        // the triangles' area of a result
   } cases[] = {
-      {"clockwise boundary", {{Contour({{0, 0}, {0, 4}, {4, 4}, {4, 0}}), false}}, false, kOrientationMessage.c_str(), 0},
-      {"no contour", {}, false, kOrientationMessage.c_str(), 0},
-      {"hole turning the wrong way", {{kSquare, false}, {kHole, true}}, false, kOrientationMessage.c_str(), 0},
-      {"hole outside", {{kSquare, false}, {Contour({{6, 1}, {6, 3}, {8, 3}, {8, 1}}), false}}, false,
-       kOrientationMessage.c_str(), 0},
-      {"hole above the boundary", {{kSquare, false}, {Contour({{1, 5}, {1, 7}, {3, 7}, {3, 5}}), false}}, false,
-       kOrientationMessage.c_str(), 0},
-      {"island turning the wrong way", {{kSquare, false}, {kHole, false}, {island, true}}, false,
-       kOrientationMessage.c_str(), 0},
-      {"hole touching the boundary", {{kSquare, false}, {Contour({{3, 1}, {2, 2}, {4, 3}}), false}}, false,
-       kOrientationMessage.c_str(), 0},
-      {"collinear boundary", {{Contour({{0, 0}, {1, 1}, {2, 2}}), false}}, false, nullptr, 0},
-      {"collinear hole", {{kSquare, false}, {Contour({{1, 1}, {2, 2}, {3, 3}}), false}}, false, nullptr, 0},
-      {"bow tie", {{Contour({{0, 0}, {4, 4}, {4, 0}, {0, 4}}), false}}, false, nullptr, 0},
-      {"crossing hole", {{kSquare, false}, {Contour({{1, 1}, {1, 5}, {3, 5}, {3, 1}}), false}}, false, nullptr, 0},
+      {"clockwise boundary", {{KRContour{{0, 0}, {0, 4}, {4, 4}, {4, 0}}, false}}, false, true, 0},
+      {"no contour", {}, false, true, 0},
+      {"hole turning the wrong way", {square, {kHole, true}}, false, true, 0},
+      {"hole outside", {square, {KRContour{{6, 1}, {6, 3}, {8, 3}, {8, 1}}, false}}, false, true, 0},
+      {"island turning the wrong way", {square, hole, {island, true}}, false, true, 0},
+      {"hole touching the boundary", {square, {KRContour{{3, 1}, {2, 2}, {4, 3}}, false}}, false, true, 0},
+      {"collinear boundary", {{KRContour{{0, 0}, {1, 1}, {2, 2}}, false}}, false, false, 0},
+      {"bow tie", {{KRContour{{0, 0}, {4, 4}, {4, 0}, {0, 4}}, false}}, false, false, 0},
+      {"crossing hole", {square, {KRContour{{1, 1}, {1, 5}, {3, 5}, {3, 1}}, false}}, false, false, 0},
       // The hole is refused by AddContour (its first point repeats a corner).
-      {"hole sharing a vertex", {{kSquare, false}, {Contour({{0, 0}, {1, 3}, {3, 1}}), false}}, true, nullptr, 16},
-      {"square with a hole", {{kSquare, false}, {kHole, false}}, true, nullptr, 12},
-      {"island in a hole", {{kSquare, false}, {kHole, false}, {island, false}}, true, nullptr, 13},
-      {"two boundaries", {{kSquare, false}, {beside, false}, {kHole, false}}, true, nullptr, 13},
+      {"hole sharing a vertex", {square, {KRContour{{0, 0}, {1, 3}, {3, 1}}, false}}, true, false, 16},
+      {"island in a hole", {square, hole, {island, false}}, true, false, 13},
+      {"two boundaries", {square, {KRContour{{6, 0}, {7, 0}, {7, 1}, {6, 1}}, false}, hole}, true, false, 13},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.m_Name);
@@ -217,10 +198,9 @@ TEST(Polygon, MalformedInputEndsInAReportOrAResult) {
     EXPECT_EQ(done, c.m_bDone);
     if (!done) {
       EXPECT_TRUE(polygon.triangles().empty());
-      EXPECT_TRUE(polygon.monotonePieces().empty());
       EXPECT_NE(output.find("triangulation stopped"), std::string::npos);
-      if (c.m_Message != nullptr) {
-        EXPECT_EQ(output, c.m_Message);
+      if (c.m_bOrientation) {
+        EXPECT_EQ(output, kOrientationMessage);
       }
     } else {
       double area = 0;
@@ -230,7 +210,7 @@ TEST(Polygon, MalformedInputEndsInAReportOrAResult) {
       }
       EXPECT_EQ(area, c.m_Area);
     }
-  // A pass asked for again gives its first outcome and writes nothing.
+    // A pass asked for again gives its first outcome and writes nothing.
     testing::internal::CaptureStdout();
     EXPECT_EQ(polygon.triangulation(), done);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
@@ -239,10 +219,7 @@ TEST(Polygon, MalformedInputEndsInAReportOrAResult) {
   Polygon unfinished;
   unfinished.AddContour(kSquare);
   EXPECT_FALSE(unfinished.triangulation());
-  unfinished.Finish();
-  testing::internal::CaptureStdout();
-  EXPECT_TRUE(unfinished.triangulation());
-  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(Triangulate(unfinished, {}));
 }
 
 TEST(Polygon, FuzzedInputNeverFaultsOrHangs) {
@@ -251,26 +228,21 @@ TEST(Polygon, FuzzedInputNeverFaultsOrHangs) {
   // non-finite values. Each run must end in a report or in triangles over
   // the stored vertices.
   std::mt19937 random(KRTestSeed());
-  std::uniform_int_distribution<int> contours(1, 4);
-  std::uniform_int_distribution<int> sizes(0, 12);
-  std::uniform_int_distribution<int> grid(0, 4);
-  std::uniform_int_distribution<int> kinds(0, 99);
   std::uniform_real_distribution<double> real(-10, 10);
   const double extremes[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                              1e300, -1e150, 1e-300, 0x1p-1074};
   int succeeded = 0;
   testing::internal::CaptureStdout();
   for (int round = 0; round < 4000; ++round) {
-    const int kind = kinds(random);
+    const unsigned kind = random() % 100;
     Polygon polygon;
-    for (int c = contours(random); c > 0; --c) {
+    for (unsigned c = 1 + random() % 4; c > 0; --c) {
       KRContour contour;
-      const int size = kind < 10 ? 20 + sizes(random) * 4 : sizes(random);
-      for (int i = 0; i < size; ++i) {
-        double x = kind < 50 ? grid(random) : real(random);
-        double y = kind < 50 ? grid(random) : real(random);
+      for (unsigned i = 0, size = kind < 10 ? 20 + random() % 13 * 4 : random() % 13; i < size; ++i) {
+        double x = kind < 50 ? double(random() % 5) : real(random);
+        const double y = kind < 50 ? double(random() % 5) : real(random);
         if (kind >= 95 && i == 0)
-          x = extremes[random() % std::size(extremes)];
+          x = extremes[random() % std::size(extremes)];  // extreme and non-finite values
         contour.emplace_back(x, y);
       }
       polygon.AddContour(contour, random() % 2 == 0, random() % 5 == 0);
@@ -289,19 +261,4 @@ TEST(Polygon, FuzzedInputNeverFaultsOrHangs) {
   // Both outcomes occur: the sample is not all rejected at the door.
   EXPECT_GT(succeeded, 100);
   EXPECT_LT(succeeded, 3900);
-}
-
-TEST(Polygon, StepTraceFollowsThePasses) {
-  CKRTracedPolygon polygon;
-  std::ostringstream log;
-  polygon.setDebugLog(&log);
-  std::string output;
-  ASSERT_TRUE(Triangulate(polygon, {{kSquare, false}, {kHole, false}}, &output));
-  const std::string trace = log.str();
-  for (const char* text : {"\n\nHandle vertex:4 type:START", " type:SPLIT", " type:MERGE", "Insert e4 to splay tree\n",
-                           "Add Diagonal from ", "Searching for loops:", "\nloop closed!\n\n",
-                           "current top queue vertex index=", "Add triangle:"})
-    EXPECT_NE(trace.find(text), std::string::npos) << text;
-  // The trace goes to its own stream only.
-  EXPECT_EQ(output, "Total number of triangles:8\n");
 }

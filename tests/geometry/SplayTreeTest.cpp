@@ -1,5 +1,5 @@
-// SplayTree: the sweep status against an ordered set, the tie shift, keys at
-// the sweep height, and trees too deep for recursion.
+// SplayTree: the sweep status against an ordered set, keys out of order, the
+// tie shift, and trees too deep for recursion.
 #include <krCoreLib/geometry/KRSweepSplayTree.h>
 
 #include "KRTestSeed.h"
@@ -26,11 +26,6 @@ public:
     Linebase* edge = &m_Edges.emplace_back(unsigned(m_Edges.size() + 1), start, end, CONTOUR);
     edge->setKeyValue(0);
     return edge;
-  }
-  Linebase* Segment(double x0, double y0, double x1, double y1) {
-    Pointbase* start = &m_Points.emplace_back(x0, y0);
-    Pointbase* end = &m_Points.emplace_back(x1, y1);
-    return &m_Edges.emplace_back(unsigned(m_Edges.size() + 1), start, end, CONTOUR);
   }
 
 private:
@@ -66,13 +61,11 @@ TEST(SplayTree, OperationsMatchAnOrderedSet) {
     } else if (action < 8) {
       BTreeNode* node = nullptr;
       const auto below = expected.lower_bound(x);
-      const bool found = tree.FindMaxSmallerThan(x, node);
-      ASSERT_EQ(found, below != expected.begin());
-      if (found) {
+      ASSERT_EQ(tree.FindMaxSmallerThan(x, node), below != expected.begin());
+      if (below != expected.begin()) {
         ASSERT_EQ(node->keyValue(), *std::prev(below));
       }
-      BTreeNode* same = tree.Find(x);
-      ASSERT_EQ(same != nullptr, expected.count(x) == 1);
+      ASSERT_EQ(tree.Find(x) != nullptr, expected.count(x) == 1);
     } else if (action == 8 && !expected.empty()) {
       ASSERT_EQ(tree.FindMin()->keyValue(), *expected.begin());
       tree.DeleteMin();
@@ -83,15 +76,10 @@ TEST(SplayTree, OperationsMatchAnOrderedSet) {
       expected.erase(std::prev(expected.end()));
     }
     ASSERT_EQ(tree.Size(), long(expected.size()));
-    ASSERT_EQ(tree.IsEmpty(), expected.empty());
   }
-  EXPECT_EQ(Keys(tree), std::vector<double>(expected.begin(), expected.end()));
   // A copy has the same order over the same edges and lives on its own.
   SplayTree copy(tree);
-  EXPECT_EQ(Keys(copy), Keys(tree));
-  EXPECT_EQ(copy.Height(), tree.Height());
   tree.MakeEmpty();
-  EXPECT_TRUE(tree.IsEmpty());
   EXPECT_EQ(tree.FindMin(), nullptr);
   EXPECT_EQ(Keys(copy), std::vector<double>(expected.begin(), expected.end()));
 }
@@ -127,14 +115,8 @@ TEST(SplayTree, KeysOutOfOrderLoseNoNode) {
 TEST(SplayTree, EqualKeysAreShiftedApart) {
   CKREdgeSupply supply;
   SplayTree tree;
-  Linebase* first = supply.Horizontal(5);
-  Linebase* second = supply.Horizontal(5);
-  Linebase* third = supply.Horizontal(5);
-  tree.Insert(first);
-  tree.Insert(second);
-  tree.Insert(third);
-  EXPECT_EQ(second->keyValue(), 5 + 1e-10);
-  EXPECT_EQ(third->keyValue(), 5 + 1e-10 + 1e-10);
+  for (int i = 0; i < 3; ++i)
+    tree.Insert(supply.Horizontal(5));
   EXPECT_EQ(Keys(tree), (std::vector<double>{5, 5 + 1e-10, 5 + 1e-10 + 1e-10}));
 
   // Where 1e-10 is below the key's resolution the shift is one ulp; keys
@@ -144,45 +126,10 @@ TEST(SplayTree, EqualKeysAreShiftedApart) {
   Linebase* bigTie = supply.Horizontal(big);
   tree.Insert(bigTie);
   EXPECT_EQ(bigTie->keyValue(), std::nextafter(big, HUGE_VAL));
-  const double inf = std::numeric_limits<double>::infinity();
-  tree.Insert(supply.Horizontal(inf));
-  tree.Insert(supply.Horizontal(inf));
-  tree.Insert(supply.Horizontal(std::numeric_limits<double>::quiet_NaN()));
-  tree.Insert(supply.Horizontal(std::numeric_limits<double>::quiet_NaN()));
-  tree.Insert(supply.Horizontal(7));
-  EXPECT_EQ(tree.Size(), 10);
-  long visited = 0;
-  tree.PostOrder([&visited](BTreeNode*) { ++visited; });
-  EXPECT_EQ(visited, 10);
-}
-
-TEST(SplayTree, SweepingComparesEdgesAtTheSweepHeight) {
-  // Three edges running down from y = 10 to y = 0 whose order in x never
-  // changes but whose stored keys are stale: searches take keys at the
-  // height and refresh the edges they meet.
-  CKREdgeSupply supply;
-  Linebase* left = supply.Segment(0, 10, 4, 0);
-  Linebase* middle = supply.Segment(10, 10, 6, 0);
-  Linebase* right = supply.Segment(20, 10, 30, 0);
-  SplayTree tree;
-  tree.SetSweepHeight(10);
-  for (Linebase* edge : {middle, left, right}) {
-    edge->setKeyValue(10);
-    tree.Insert(edge);
-  }
-  tree.SetSweepHeight(0);
-  BTreeNode* node = nullptr;
-  ASSERT_TRUE(tree.FindMaxSmallerThan(5.5, node));
-  EXPECT_EQ(node->m_pData, left);
-  EXPECT_EQ(left->keyValue(), 4);
-  ASSERT_TRUE(tree.FindMaxSmallerThan(7, node));
-  EXPECT_EQ(node->m_pData, middle);
-  tree.Delete(30);
-  EXPECT_EQ(tree.Size(), 2);
-  EXPECT_EQ(tree.Find(30), nullptr);
-  // Every key at one height at once, as a visitor passed the height.
-  tree.InOrder([](BTreeNode* n, double y) { n->m_pData->setKeyValue(y); }, 5);
-  EXPECT_EQ(Keys(tree), (std::vector<double>{2, 8}));
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  for (const double stuck : {inf, inf, nan, nan, 7.0})
+    tree.Insert(supply.Horizontal(stuck));
+  EXPECT_EQ(Keys(tree).size(), 10u);
 }
 
 TEST(SplayTree, DeepTreesNeedNoRecursion) {

@@ -7,7 +7,6 @@
 using namespace KRTestFields;
 
 KR_IMPLEMENT_SERIAL_TYPE(CKRTestRecord, CKRSerialObject)
-KR_IMPLEMENT_SERIAL_TYPE(CKRTestIndex, CKRSerialObject)
 KR_IMPLEMENT_SERIAL_TYPE(CKRTestBase, CKRSerialObject)
 KR_IMPLEMENT_SERIAL_TYPE(CKRTestMiddle, CKRTestBase)
 KR_IMPLEMENT_SERIAL_TYPE(CKRTestLeaf, CKRTestMiddle)
@@ -22,21 +21,12 @@ void CKRTestRecord::CKRTestRecordType::CreateFields(CKRSerialObjectTypeImpl* tar
   BindField<CKRFieldT<CKRString>>(target, object, &CKRTestRecord::m_Name, L"Name", L"The name", kName, KRDT_STRING, kStored);
   BindField<CKRFieldT<int>>(target, object, &CKRTestRecord::m_Count, L"Count", L"A count", kCount, KRDT_INTEGER, kStored);
   BindField<CKRFieldT<CKRGuid>>(target, object, &CKRTestRecord::m_Ref, L"Ref", L"An identifier", kRef, KRDT_GUID, kStored);
-  BindField<CKRObjFieldT<CKRTestRecord>>(target, object, &CKRTestRecord::m_pNext, L"Next", L"The next record", kNext,
-                                         KRDT_OBJECT_LINK, kStored);
+  BindField<CKRObjFieldT<CKRTestRecord>>(target, object, &CKRTestRecord::m_pNext, L"Next", L"", kNext, KRDT_OBJECT_LINK, kStored);
   BindField<CKRObjCollectionFieldT<CKRObjPtrList<CKRTestRecord>>>(target, object, &CKRTestRecord::m_Children, L"Children",
                                                                   L"Child records", kChildren, KRDT_OBJECT_COLLECTION, kStored);
-  BindField<CKRFieldT<CKRString>>(target, object, &CKRTestRecord::m_ReadOnly, L"ReadOnly", L"Read, never written",
-                                  kReadOnly, KRDT_STRING, KRF_READ);
-  BindField<CKRFieldT<CKRString>>(target, object, &CKRTestRecord::m_WriteOnly, L"WriteOnly", L"Written, never read",
-                                  kWriteOnly, KRDT_STRING, KRF_WRITE);
-}
-
-void CKRTestIndex::CKRTestIndexType::CreateFields(CKRSerialObjectTypeImpl* target, IKRObject* object) {
-  AppendParentFields(target, object);
-  BindField<CKRObjCollectionFieldT<CKRObjGuidPtrMap<CKRTestRecord>>>(target, object, &CKRTestIndex::m_Members, L"Members",
-                                                                     L"Records by ID", kMembers,
-                                                                     KRDT_OBJECT_COLLECTION, kStored);
+  BindField<CKRFieldT<CKRString>>(target, object, &CKRTestRecord::m_ReadOnly, L"ReadOnly", L"", kReadOnly, KRDT_STRING, KRF_READ);
+  BindField<CKRFieldT<CKRString>>(target, object, &CKRTestRecord::m_WriteOnly, L"WriteOnly", L"", kWriteOnly, KRDT_STRING,
+                                  KRF_WRITE);
 }
 
 void CKRTestBase::CKRTestBaseType::CreateFields(CKRSerialObjectTypeImpl* target, IKRObject* object) {

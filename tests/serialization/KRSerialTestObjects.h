@@ -1,7 +1,6 @@
 // Storable classes for the serialization tests.
 #pragma once
 
-#include <krCoreLib/objectmodel/CKRObjGuidPtrMap.h>
 #include <krCoreLib/objectmodel/CKRObjPtrList.h>
 #include <krCoreLib/serialization/CKRSerialObject.h>
 
@@ -15,7 +14,6 @@ inline constexpr CKRGuid kNext = CKRGuid::Literal("{5A000000-0000-4000-8000-0000
 inline constexpr CKRGuid kChildren = CKRGuid::Literal("{5A000000-0000-4000-8000-000000000005}");
 inline constexpr CKRGuid kReadOnly = CKRGuid::Literal("{5A000000-0000-4000-8000-000000000006}");
 inline constexpr CKRGuid kWriteOnly = CKRGuid::Literal("{5A000000-0000-4000-8000-000000000007}");
-inline constexpr CKRGuid kMembers = CKRGuid::Literal("{5A000000-0000-4000-8000-000000000008}");
 inline constexpr CKRGuid kBase = CKRGuid::Literal("{5A000000-0000-4000-8000-0000000000B1}");
 inline constexpr CKRGuid kMiddle = CKRGuid::Literal("{5A000000-0000-4000-8000-0000000000B2}");
 inline constexpr CKRGuid kLeaf = CKRGuid::Literal("{5A000000-0000-4000-8000-0000000000B3}");
@@ -38,10 +36,6 @@ public:
 
   int m_Changes = 0;
   int m_Patches = 0;
-  // The answers to the per-field questions of the property grid.
-  int m_IsReadOnly = 0;
-  int m_IsVisible = 1;
-  int m_IsChecked = 0;
   int m_AllowRelease = 1;
   static inline int s_Destroyed = 0;
   static inline bool s_RefuseInitialize = false;
@@ -50,20 +44,14 @@ public:
   int OnBeforeRelease() override { return m_AllowRelease; }
   void OnAfterFieldChanged(IKRFieldData*, KRF_NOTIFICATION_TYPE, CKRGuid) override { ++m_Changes; }
   void PatchData() override { ++m_Patches; }
-  int IsFieldReadOnly(IKRFieldData*) override { return m_IsReadOnly; }
-  int IsFieldVisible(IKRFieldData*) override { return m_IsVisible; }
-  int IsFieldChecked(IKRFieldData*) override { return m_IsChecked; }
+  // The answers to the per-field questions of the property grid.
+  int IsFieldReadOnly(IKRFieldData*) override { return 1; }
+  int IsFieldVisible(IKRFieldData*) override { return 0; }
+  int IsFieldChecked(IKRFieldData*) override { return 1; }
 
 protected:
   CKRTestRecord() = default;
   ~CKRTestRecord() override { ++s_Destroyed; }
-};
-
-// A collection field over a map of records.
-class CKRTestIndex : public CKRSerialObject {
-  KR_DECLARE_SERIAL_TYPE(CKRTestIndex, CKRSerialObjectTypeImpl, "{5B000000-0000-4000-8000-000000000002}")
-public:
-  CKRObjGuidPtrMap<CKRTestRecord> m_Members;
 };
 
 // Three levels, one field each.
