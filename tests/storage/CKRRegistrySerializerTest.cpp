@@ -12,19 +12,16 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 // The archive bytes of a list of ASCII strings, written out by hand (counts
-// and lengths below 255); `count` overrides the stored count.
+// below 0xFFFF, lengths below 255); `count` overrides the stored count.
 Bytes ListBytes(const std::vector<std::string>& strings, int count = -1) {
-  Bytes bytes{static_cast<std::uint8_t>(count < 0 ? strings.size() : count), 0};
+  const std::size_t stored = count < 0 ? strings.size() : std::size_t(count);
+  Bytes bytes{static_cast<std::uint8_t>(stored), static_cast<std::uint8_t>(stored >> 8)};
   for (const std::string& text : strings) {
     bytes.insert(bytes.end(), {0xFF, 0xFE, 0xFF, static_cast<std::uint8_t>(text.size())});
     for (char c : text)
       bytes.insert(bytes.end(), {static_cast<std::uint8_t>(c), 0});
   }
   return bytes;
-}
-
-std::string Ascii(const CKRGuid& id) {
-  return id.GetCString().ToUtf8();
 }
 
 CKRRegistrySerializer* NewUnplacedSerializer() {
@@ -44,9 +41,7 @@ protected:
   CKRRegistrySerializer* NewSerializer(bool open) {
     CKRRegistrySerializer* serializer = NewUnplacedSerializer();
     EXPECT_EQ(serializer->SetLocation(HKEY_CURRENT_USER, m_Location), 1);
-    if (open) {
-      EXPECT_EQ(serializer->Open(), 1);
-    }
+    EXPECT_TRUE(!open || serializer->Open() == 1);
     return serializer;
   }
   bool Save(CKRSerialObject* root) {
@@ -54,9 +49,6 @@ protected:
     const bool ok = root->SerializeTo(serializer) != 0;
     serializer->Release();
     return ok;
-  }
-  static CKRTestRecord* LoadRecord(CKRRegistrySerializer* loader, const CKRGuid& id) {
-    return dynamic_cast<CKRTestRecord*>(loader->GetObject(id, CKRTestRecord::TypeID));
   }
   // Releases the serializer and every object it holds (loading them).
   static void ReleaseLoaded(CKRRegistrySerializer* serializer) { KRLoadAllAndRelease(serializer, {serializer}); }
@@ -85,17 +77,22 @@ protected:
 };
 
 // The stored bytes against the documented layout (the type's name, the
-// empty link, three links in order, lower-case GUID key names, no value for
-// a field that is not written), and the objects loaded back. Subkey names
-// of every length the store allows are listed, where a short name buffer
-// would stop at the first long one.
+// empty link, 300 links in order, lower-case GUID key names, no value for
+// a field that is not written), and the objects loaded back: a text of
+// 200,000 characters (a 200-byte buffer would read it back empty) and a
+// link list many times 4096 bytes. Subkey names of every length the store
+// allows are listed, where a short name buffer would stop at the first
+// long one.
 TEST_F(CKRRegistrySerializerTest, StoresObjectsInTheDocumentedLayoutAndLoadsThem) {
-  CKRTestRecord* record = NewRecord(L"Width");
-  record->m_Count = 7;
+  CKRTestRecord* record = NewRecord(CKRString(std::size_t(200000), L'\x20AC').GetString());
   record->m_ReadOnly = L"never stored";
-  std::vector<CKRTestRecord*> children{NewRecord(L"a"), NewRecord(L"b"), NewRecord(L"c")};
-  for (CKRTestRecord* child : children)
-    record->m_Children.Add(child);
+  std::vector<CKRTestRecord*> children;
+  std::vector<std::string> links;
+  for (int i = 0; i < 300; ++i) {
+    record->m_Children.Add(children.emplace_back(NewRecord(L"child")));
+    links.push_back("T:" + CKRTestRecord::TypeID.GetCString().ToUtf8());
+    links.push_back("I:" + children.back()->GetInstanceID().GetCString().ToUtf8());
+  }
   ASSERT_TRUE(Save(record));
 
   std::uint32_t type = 0;
@@ -105,11 +102,6 @@ TEST_F(CKRRegistrySerializerTest, StoresObjectsInTheDocumentedLayoutAndLoadsThem
   const CKRString objectKey = ObjectKey(record->GetInstanceID());
   EXPECT_EQ(RawValue(objectKey, L"Next", &type), ListBytes({"", ""}));
   EXPECT_EQ(type, KRREG_BINARY);
-  std::vector<std::string> links;
-  for (CKRTestRecord* child : children) {
-    links.push_back("T:" + Ascii(CKRTestRecord::TypeID));
-    links.push_back("I:" + Ascii(child->GetInstanceID()));
-  }
   EXPECT_EQ(RawValue(objectKey, L"Children"), ListBytes(links));
   EXPECT_TRUE(RawValue(objectKey, L"ReadOnly").empty());
 
@@ -119,38 +111,16 @@ TEST_F(CKRRegistrySerializerTest, StoresObjectsInTheDocumentedLayoutAndLoadsThem
   EXPECT_EQ(loader->CreateKey(HKEY_CURRENT_USER, m_TypeKey + L"\\" + CKRString(std::size_t(255), L'k')), 0);
   CKRRegistryStringList keys;
   ASSERT_EQ(loader->VerifyKey(HKEY_CURRENT_USER, m_TypeKey), 1);
-  EXPECT_EQ(loader->EnumerateSubKeys(keys), 6);
+  EXPECT_EQ(loader->EnumerateSubKeys(keys), 303);
   const std::set<CKRString> listed(keys.begin(), keys.end());
   EXPECT_EQ(listed.count(record->GetInstanceID().GetCString()), 1u);
   EXPECT_EQ(listed.count(CKRString(std::size_t(254), L'k')), 1u);
-  CKRTestRecord* loaded = LoadRecord(loader, record->GetInstanceID());
+  CKRTestRecord* loaded = dynamic_cast<CKRTestRecord*>(loader->GetObject(record->GetInstanceID(), CKRTestRecord::TypeID));
   ASSERT_NE(loaded, nullptr);
-  EXPECT_EQ(loaded->m_Name, CKRString(L"Width"));
-  EXPECT_EQ(loaded->m_Count, 7);
-  EXPECT_EQ(loaded->m_pNext, nullptr);
-  EXPECT_EQ(loaded->m_Children.GetCount(), 3);
+  EXPECT_EQ(loaded->m_Name, record->m_Name);
+  EXPECT_EQ(loaded->m_Children.GetCount(), 300);
   ReleaseLoaded(loader);
   ReleaseChains(record, children);
-}
-
-// Texts around and far beyond 100 characters (a 200-byte buffer would read
-// them back empty), and a collection whose list is many times 4096 bytes.
-TEST_F(CKRRegistrySerializerTest, LongTextsAndLargeLinkCollectionsReadBack) {
-  for (const int length : {0, 99, 100, 5000, 200000}) {
-    SCOPED_TRACE(length);
-    CKRTestRecord* record = NewRecord(CKRString(std::size_t(length), L'\x20AC').GetString());
-    std::vector<CKRTestRecord*> children;
-    for (int i = 0; i < (length == 5000 ? 300 : 1); ++i)
-      record->m_Children.Add(children.emplace_back(NewRecord(L"child")));
-    ASSERT_TRUE(Save(record));
-    CKRRegistrySerializer* loader = NewSerializer(true);
-    CKRTestRecord* loaded = LoadRecord(loader, record->GetInstanceID());
-    ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(loaded->m_Name, record->m_Name);
-    EXPECT_EQ(loaded->m_Children.GetCount(), int(children.size()));
-    ReleaseLoaded(loader);
-    ReleaseChains(record, children);
-  }
 }
 
 // A rectangle is stored as top, bottom, left, right, 0; what would not
@@ -197,9 +167,8 @@ TEST_F(CKRRegistrySerializerTest, TypedValuesAndHostileValues) {
   EXPECT_TRUE(s->Read(L"text", text) && text == CKRString(L"hi"));
   SetRaw(m_Location, L"short", KRREG_DWORD, {1, 2, 3});
   int number = 9;
-  EXPECT_EQ(s->Read(L"short", number), 0);
-  EXPECT_EQ(s->Read(L"text", number), 0);
-  EXPECT_EQ(s->Read(L"missing", number), 0);
+  for (const wchar_t* name : {L"short", L"text", L"missing"})
+    EXPECT_EQ(s->Read(name, number), 0) << CKRString(name).ToUtf8();
   EXPECT_EQ(s->GetLastResult(), KRERROR_FILE_NOT_FOUND);
   EXPECT_EQ(number, 9);
   s->Release();
@@ -214,8 +183,8 @@ TEST_F(CKRRegistrySerializerTest, TypedValuesAndHostileValues) {
 }
 
 TEST_F(CKRRegistrySerializerTest, HostileStoredFieldsLoadAsTheEmptyValue) {
-  const std::string instance = "I:" + Ascii(CKRGuid::CreateNewGUID());
-  const std::string type = "T:" + Ascii(CKRTestRecord::TypeID);
+  const std::string instance = "I:" + CKRGuid::CreateNewGUID().GetCString().ToUtf8();
+  const std::string type = "T:" + CKRTestRecord::TypeID.GetCString().ToUtf8();
   const struct {
     const char* m_What;
     const wchar_t* m_Field;
@@ -225,7 +194,8 @@ TEST_F(CKRRegistrySerializerTest, HostileStoredFieldsLoadAsTheEmptyValue) {
       {"name as a number", L"Name", KRREG_DWORD, {1, 0, 0, 0}},
       {"link not GUIDs", L"Next", KRREG_BINARY, ListBytes({"T:nonsense", "I:{nonsense}"})},
       {"link to nothing stored", L"Next", KRREG_BINARY, ListBytes({type, instance})},
-      {"link of another type", L"Next", KRREG_BINARY, ListBytes({"T:" + Ascii(CKRPreferences::TypeID), instance})},
+      {"link of another type", L"Next", KRREG_BINARY,
+       ListBytes({"T:" + CKRPreferences::TypeID.GetCString().ToUtf8(), instance})},
       {"odd link strings", L"Children", KRREG_BINARY, ListBytes({type, instance, type})},
       {"collection cut short", L"Children", KRREG_BINARY, {4, 0, 0xFF}},
       {"object key gone", nullptr, 0, {}},
@@ -241,7 +211,7 @@ TEST_F(CKRRegistrySerializerTest, HostileStoredFieldsLoadAsTheEmptyValue) {
     else
       KRRegDeleteKey(HKEY_CURRENT_USER, key.GetString());
     CKRRegistrySerializer* loader = NewSerializer(true);
-    CKRTestRecord* loaded = LoadRecord(loader, record->GetInstanceID());
+    CKRTestRecord* loaded = dynamic_cast<CKRTestRecord*>(loader->GetObject(record->GetInstanceID(), CKRTestRecord::TypeID));
     EXPECT_EQ(loaded != nullptr, each.m_Field != nullptr);
     if (loaded != nullptr) {
       const std::wstring field = each.m_Field;

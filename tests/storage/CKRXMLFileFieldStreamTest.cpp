@@ -115,7 +115,8 @@ TEST_F(CKRXMLFileFieldStreamTest, ValuesRoundTripCharacterForCharacter) {
 // field element leaves the field as it is; a field whose element occurs
 // twice fails alone (the other fields read and the object loads); any root
 // name works; text, comments and processing instructions are passed over;
-// null-GUID and wrongly sized names are skipped.
+// null-GUID and wrongly sized names are skipped; links to a type or an
+// object the file does not hold read as null.
 TEST_F(CKRXMLFileFieldStreamTest, ReadsFieldsAsTheFileHasThem) {
   const CKRGuid id = CKRGuid::CreateNewGUID();
   const auto field = [](const CKRGuid& fieldID, const std::string& attributes) {
@@ -137,6 +138,11 @@ TEST_F(CKRXMLFileFieldStreamTest, ReadsFieldsAsTheFileHasThem) {
       {"other nodes", "KRXML",
        "text<!-- a comment -->" + name + "<?pi data?><![CDATA[<x/>]]>&amp;" + field(kCount, "V=\"3\"") + "\n  ", L"n", 3},
       {"names that are no GUID forms", "KRXML", skipped + name + skipped, L"n", 0},
+      {"links to a type and to an object the file does not hold", "KRXML",
+       field(kNext, "T=\"" + KRXML64(CKRGuid::CreateNewGUID()) + "\" I=\"" + KRXML64(id) + "\"") + "<" +
+           KRElementForm(kChildren) + "><L T=\"" + KRXML64(CKRTestRecord::TypeID) + "\" I=\"" +
+           KRXML64(CKRGuid::CreateNewGUID()) + "\"/></" + KRElementForm(kChildren) + ">",
+       L"", 0},
   };
   const std::string path = m_Scratch.Path("made.xml");
   for (const SKRCase& each : cases) {
@@ -156,6 +162,7 @@ TEST_F(CKRXMLFileFieldStreamTest, ReadsFieldsAsTheFileHasThem) {
     EXPECT_EQ(record->m_Name, each.m_Name);
     EXPECT_EQ(record->m_Count, each.m_Count);
     EXPECT_EQ(record->m_pNext, nullptr);
+    EXPECT_EQ(record->m_Children.GetCount(), 0);
     KRLoadEverything(load);
   }
 }

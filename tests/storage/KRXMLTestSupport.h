@@ -168,9 +168,5 @@ inline SKRTestElement KRReadXML(const std::string& text) {
 }
 
 // The element form of a GUID as the file holds it (ASCII).
-inline std::string KRElementForm(const CKRGuid& id) {
-  return id.GetCStringXMLElement().ToUtf8();
-}
-inline std::string KRXML64(const CKRGuid& id) {
-  return id.GetCStringXML64().ToUtf8();
-}
+inline std::string KRElementForm(const CKRGuid& id) { return id.GetCStringXMLElement().ToUtf8(); }
+inline std::string KRXML64(const CKRGuid& id) { return id.GetCStringXML64().ToUtf8(); }
