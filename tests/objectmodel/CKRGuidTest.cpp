@@ -69,9 +69,9 @@ const STextForm kForms[] = {
 
 }  // namespace
 
-// Every text form of random values reads back; the order of values is that
-// of their canonical texts, also between values that share every field but
-// one (each field of the comparison decides some pair).
+// Every text form of random values reads back. Values that differ in one
+// byte after Data1 (so that Data2, Data3 and Data4 each decide some pairs)
+// order as their canonical texts do.
 TEST(CKRGuid, EveryTextFormRoundTripsRandomValues) {
   EXPECT_EQ(kSample.GetSTLStringSQL(), L"2b7e1516-28ae-42d2-a6ab-f7158809cf4f");
   for (const STextForm& form : kForms)
