@@ -1,7 +1,5 @@
 #include "KRMemoryStore.h"
 
-#include <algorithm>
-
 #include <krCoreLib/objectmodel/CKRTypeSystem.h>
 #include <krCoreLib/serialization/IKRField.h>
 #include <krCoreLib/serialization/IKRFieldData.h>
@@ -28,20 +26,18 @@ CKRBOOL CKRMemoryArchive::Open(AccessMode mode) {
     CKRDocument* document = CreateNewDocument(documentID, nullptr);
     if (document == nullptr)
       return false;
-    // One manifest per stored type, then its streams; each stream is handed
-    // its stored object, so reading needs no look-up. (Grouped, not sorted:
-    // the manifest keys its streams by ID whatever the order they come in.)
-    std::map<CKRGuid, std::vector<std::pair<CKRGuid, SKRStoredObject*>>> byType;
-    for (auto& [instanceID, object] : stored.m_Objects)
-      byType[object.m_TypeID].emplace_back(instanceID, &object);
-    for (const auto& [typeID, instances] : byType) {
-      CKRTypeManifest* manifest = document->CreateTypeManifest(typeID, nullptr);
+    // One manifest per stored type, made with its first object, then a
+    // stream per object, handed its stored object so that reading needs no
+    // look-up. (The manifest keys its streams by ID whatever the order they
+    // come in.)
+    for (auto& [instanceID, object] : stored.m_Objects) {
+      auto* manifest = static_cast<CKRTypeManifest*>(document->GetTypeManifestCollection()->Find(object.m_TypeID));
+      if (manifest == nullptr && (manifest = document->CreateTypeManifest(object.m_TypeID, nullptr)) != nullptr)
+        manifest->ReadTypeHeader(CKRTypeSystem::FindType(object.m_TypeID));
       if (manifest == nullptr)
         return false;
-      manifest->ReadTypeHeader(CKRTypeSystem::FindType(typeID));
-      for (const auto& [instanceID, object] : instances)
-        if (auto* stream = dynamic_cast<CKRMemoryFieldStream*>(manifest->CreateFieldStream(instanceID, nullptr)))
-          stream->SetStoredObject(object);
+      if (auto* stream = dynamic_cast<CKRMemoryFieldStream*>(manifest->CreateFieldStream(instanceID, nullptr)))
+        stream->SetStoredObject(&object);
     }
   }
   return true;
@@ -101,7 +97,7 @@ int CKRMemoryFieldStream::WriteObjectHeader(IKRObject* object) {
     return 0;
   ++stored->m_HeaderWrites;
   stored->m_TypeID = object->GetType()->GetID();
-  if (SKRStoredDocument* document = m_pMemoryDocument != nullptr ? m_pMemoryDocument->Stored() : nullptr)
+  if (SKRStoredDocument* document = m_pMemoryDocument->Stored())
     document->m_HeaderOrder.push_back(GetStoredInstanceID());
   return 1;
 }

@@ -46,7 +46,6 @@ class CKRMemoryArchive : public CKRArchive {
 
 public:
   void SetMedium(SKRStoredMedium* medium) { m_pMedium = medium; }
-  SKRStoredMedium* GetMedium() const { return m_pMedium; }
   // Reading builds a document, manifest and stream for everything stored.
   CKRBOOL Open(AccessMode mode) override;
   CKRDocument* CreateNewDocument(CKRGuid documentID, IKRObjectType* documentType) override;

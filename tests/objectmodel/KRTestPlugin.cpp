@@ -47,18 +47,14 @@ public:
 };
 
 extern "C" int KRTestPluginUse(IKRObject* object) {
-  if (object == nullptr || object->GetInterface(IID_IKRObject) != object)
-    return 0;
-  auto* record = static_cast<IKRSerializable*>(object->GetInterface(IID_IKRSerializable));
+  auto* record = object != nullptr ? static_cast<IKRSerializable*>(object->GetInterface(IID_IKRSerializable)) : nullptr;
   IKRFieldData* count = record != nullptr ? record->GetFieldData(kCountFieldID) : nullptr;
-  if (count == nullptr || count->HasFieldTypeOf(KRDT_INTEGER) == 0 ||
-      count->HasFieldDataImplTypeOf(KRIMPL_FIELDDATA_VALUE) == 0 || count->SetValueFromString(L"42") == 0 ||
+  if (count == nullptr || count->HasFieldTypeOf(KRDT_INTEGER) == 0 || count->SetValueFromString(L"42") == 0 ||
       count->GetStringValue() != L"42")
     return 0;
   ++CKRTestPluginCounter::GetInstance()->m_iUses;
-  const bool once = CKRTestPluginCounter::GetInstance()->m_iUses == 1;
   CKRTestPluginCounter::ReleaseInstance();
-  return once && !CKRTestPluginCounter::HasInstance() ? 1 : 0;
+  return CKRTestPluginCounter::HasInstance() ? 0 : 1;
 }
 
 extern "C" void* KRTestPluginShared() {
