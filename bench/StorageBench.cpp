@@ -63,6 +63,15 @@ void operator delete[](void* memory, std::size_t) noexcept {
 #include <cereal/types/memory.hpp>
 #include <cereal/types/vector.hpp>
 #endif
+#if KR_HAVE_XERCES
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/LocalFileFormatTarget.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/sax2/DefaultHandler.hpp>
+#include <xercesc/sax2/SAX2XMLReader.hpp>
+#include <xercesc/sax2/XMLReaderFactory.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#endif
 #if KR_HAVE_BOOST
 #include <boost/archive/xml_iarchive.hpp>
 #include <boost/archive/xml_oarchive.hpp>
@@ -381,6 +390,80 @@ void BM_BoostLoad(benchmark::State& state) {
 }
 #endif
 
+
+// --- The floor: the XML library alone on the library's own file ---------------
+//
+// The archive reads with the XML library's DOM parser and writes with its DOM
+// serializer, so neither can be faster than those two alone on the same file:
+// a SAX scan of the file with no handlers (below any parse that builds a
+// tree) and the pretty-printing serializer writing the parsed elements
+// (below any save, which first has to build them). These bound what the
+// archive can reach. (The plain DOM parser is no floor: its table of
+// element names is sized for a few names, and this file has one per
+// object, so it takes ten times the archive's whole load.)
+#if KR_HAVE_XERCES
+namespace xml = XERCES_CPP_NAMESPACE;
+
+// The library's file of the random graph, written once.
+const std::string& FloorFile() {
+  static const std::string s_Path = [] {
+    const std::vector<CKRGraphNode*> nodes = BuildGraph(false);
+    const std::string path = FilePath("krbench-graph.xml");
+    SaveGraph(path, nodes[0]);
+    ReleaseGraph(nodes[0]);
+    return path;
+  }();
+  return s_Path;
+}
+
+// Drops the pretty printer's whitespace, as the archive's reader does.
+void DropText(xml::DOMNode* node) {
+  for (xml::DOMNode* child = node->getFirstChild(); child != nullptr;) {
+    xml::DOMNode* next = child->getNextSibling();
+    if (child->getNodeType() == xml::DOMNode::TEXT_NODE)
+      node->removeChild(child)->release();
+    else
+      DropText(child);
+    child = next;
+  }
+}
+
+void BM_XercesScanOnly(benchmark::State& state) {
+  const std::string& path = FloorFile();
+  for (auto _ : state) {
+    std::unique_ptr<xml::SAX2XMLReader> reader(xml::XMLReaderFactory::createXMLReader());
+    reader->setFeature(xml::XMLUni::fgSAX2CoreNameSpaces, false);
+    xml::DefaultHandler handler;
+    reader->setContentHandler(&handler);
+    reader->setErrorHandler(&handler);
+    reader->parse(path.c_str());
+  }
+  Report(state, path, 0);
+}
+
+void BM_XercesWriteOnly(benchmark::State& state) {
+  const std::string& path = FloorFile();
+  xml::XercesDOMParser parser;
+  parser.parse(path.c_str());
+  xml::DOMDocument* document = parser.getDocument();
+  DropText(document->getDocumentElement());
+  const XMLCh ls[] = {'L', 'S', 0};
+  xml::DOMImplementation* implementation = xml::DOMImplementationRegistry::getDOMImplementation(ls);
+  const std::string out = FilePath("krbench-floor.xml");
+  for (auto _ : state) {
+    xml::DOMLSSerializer* writer = static_cast<xml::DOMImplementationLS*>(implementation)->createLSSerializer();
+    writer->getDomConfig()->setParameter(xml::XMLUni::fgDOMWRTFormatPrettyPrint, true);
+    xml::DOMLSOutput* output = static_cast<xml::DOMImplementationLS*>(implementation)->createLSOutput();
+    xml::LocalFileFormatTarget target(out.c_str());
+    output->setByteStream(&target);
+    writer->write(document, output);
+    output->release();
+    writer->release();
+  }
+  Report(state, out, 0);
+}
+#endif
+
 class CKRStorageReporter : public CKRBenchReporter {
 public:
   // CPU times: steadier than wall-clock time on a shared machine.
@@ -394,8 +477,12 @@ protected:
       Ratio(out, std::string("save vs ") + peer, "BM_KRSave/0", peer, 1.0);
     for (const char* peer : {"BM_CerealLoad", "BM_BoostLoad"})
       Ratio(out, std::string("load vs ") + peer, "BM_KRLoad/0", peer, 1.5);
+    out << "  the XML library alone on the library's file, a floor for the archive:\n";
+    Ratio(out, "its serializer vs BM_BoostSave", "BM_XercesWriteOnly", "BM_BoostSave", 0.0);
+    Ratio(out, "its SAX scan vs BM_BoostLoad", "BM_XercesScanOnly", "BM_BoostLoad", 0.0);
     for (const char* name : {"BM_KRSave/0", "BM_KRLoad/0", "BM_KRSave/1", "BM_KRLoad/1", "BM_CerealSave",
-                             "BM_CerealLoad", "BM_BoostSave", "BM_BoostLoad"}) {
+                             "BM_CerealLoad", "BM_BoostSave", "BM_BoostLoad", "BM_XercesWriteOnly",
+                             "BM_XercesScanOnly"}) {
       SKRResult result;
       if (Find(name, result))
         out << "   " << std::left << std::setw(16) << name << std::right << std::setprecision(1) << std::setw(8)
@@ -415,6 +502,10 @@ BENCHMARK(BM_KRLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(
 BENCHMARK(BM_CerealSave)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CerealLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 #endif
+#if KR_HAVE_XERCES
+BENCHMARK(BM_XercesWriteOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_XercesScanOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+#endif
 #if KR_HAVE_BOOST
 BENCHMARK(BM_BoostSave)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BoostLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -422,11 +513,17 @@ BENCHMARK(BM_BoostLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
   CKRTypeSystem::Initialize(kRepository);
+#if KR_HAVE_XERCES
+  xml::XMLPlatformUtils::Initialize();
+#endif
   benchmark::Initialize(&argc, argv);
   CKRStorageReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const char* name : {"krbench-graph.xml", "krbench-cereal.xml", "krbench-boost.xml"})
+  for (const char* name : {"krbench-graph.xml", "krbench-cereal.xml", "krbench-boost.xml", "krbench-floor.xml"})
     std::remove(FilePath(name).c_str());
+#if KR_HAVE_XERCES
+  xml::XMLPlatformUtils::Terminate();
+#endif
   CKRTypeSystem::Release();
   return 0;
 }

@@ -12,6 +12,9 @@
 #endif
 #endif
 
+// Under AddressSanitizer every block comes from the global operator new, so
+// that the sanitizer sees each allocation; the pool is then left out.
+#ifndef KR_POOL_BYPASS
 namespace {
 
 // Sizes in steps of 16 bytes (the alignment of the global operator new).
@@ -85,6 +88,7 @@ SKRFreeBlock* Refill(std::size_t index) {
 }
 
 }  // namespace
+#endif
 
 void* KRPoolAllocate(std::size_t size) {
 #ifdef KR_POOL_BYPASS
