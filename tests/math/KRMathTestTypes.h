@@ -132,6 +132,15 @@ Matrix KRRandomMatrix(std::mt19937& random, double range = 1) {
       m(r, c) = Real(value(random));
   return m;
 }
+// A unit 3-D vector uniform over the directions.
+template <class Vector3>
+Vector3 KRRandomUnit(std::mt19937& random) {
+  std::normal_distribution<double> value;
+  const double x = value(random), y = value(random), z = value(random);
+  const double length = std::sqrt(x * x + y * y + z * z);
+  using Real = std::remove_cvref_t<decltype(Vector3::ZERO.X())>;
+  return Vector3(Real(x / length), Real(y / length), Real(z / length));
+}
 // A unit quaternion uniform over the rotations.
 template <class Quaternion>
 Quaternion KRRandomRotation(std::mt19937& random) {
