@@ -66,33 +66,25 @@ constexpr double KRByPrecision(double single, double twice) {
   return std::is_same_v<Real, float> ? single : twice;
 }
 
-// Failure messages show the components (the classes also convert to
-// pointers, which GoogleTest would print otherwise).
-template <template <int, class, class> class Tuple, int N, class Real, class Other>
-void PrintTo(const Tuple<N, Real, Other>& tuple, std::ostream* out) {
+// Failure messages show the entries (the classes also convert to pointers,
+// which GoogleTest would print otherwise): tuples by their components,
+// matrices row by row.
+template <class T>
+  requires requires(const T& t) { T::GetN() + t[0]; }
+void PrintTo(const T& tuple, std::ostream* out) {
   *out << "(";
-  for (int i = 0; i < N; ++i)
+  for (int i = 0; i < T::GetN(); ++i)
     *out << (i > 0 ? ", " : "") << tuple[i];
   *out << ")";
 }
-template <int N, class Real, class Other>
-void PrintTo(const CKRMatrixT<N, Real, Other>& m, std::ostream* out) {
-  *out << std::setprecision(std::numeric_limits<Real>::max_digits10) << "(";
-  for (int i = 0; i < N * N; ++i)
-    *out << (i == 0 ? "" : i % N == 0 ? "; " : ", ") << m(i / N, i % N);
+template <class T>
+  requires requires(const T& m) { T::Vector::GetN() + m(0, 0); }
+void PrintTo(const T& m, std::ostream* out) {
+  constexpr int n = T::Vector::GetN();
+  *out << std::setprecision(std::numeric_limits<std::remove_cvref_t<decltype(m(0, 0))>>::max_digits10) << "(";
+  for (int i = 0; i < n * n; ++i)
+    *out << (i == 0 ? "" : i % n == 0 ? "; " : ", ") << m(i / n, i % n);
   *out << ")";
-}
-template <class Real, class Other>
-void PrintTo(const CKRMatrix2T<Real, Other>& m, std::ostream* out) {
-  PrintTo(static_cast<const CKRMatrixT<2, Real, Other>&>(m), out);
-}
-template <class Real, class Other>
-void PrintTo(const CKRMatrix3T<Real, Other>& m, std::ostream* out) {
-  PrintTo(static_cast<const CKRMatrixT<3, Real, Other>&>(m), out);
-}
-template <class Real, class Other>
-void PrintTo(const CKRMatrix4T<Real, Other>& m, std::ostream* out) {
-  PrintTo(static_cast<const CKRMatrixT<4, Real, Other>&>(m), out);
 }
 template <class Real, class Other>
 void PrintTo(const CKRQuaternionT<Real, Other>& q, std::ostream* out) {
