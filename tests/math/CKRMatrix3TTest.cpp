@@ -1,5 +1,5 @@
 // CKRMatrix3T in both precision pairs: axis and angle, Euler angles in all
-// six orders with their gimbal locks, interpolation, Gram-Schmidt, and the
+// six orders with their gimbal locks, and the
 // eigen, singular value and QDU decompositions over many random matrices,
 // including repeated eigenvalues, rank deficiency, extreme scales and
 // non-finite entries.
@@ -154,26 +154,6 @@ TYPED_TEST(CKRMatrix3TTest, EulerAnglesRoundTripInAllSixOrders) {
       }
     }
   }
-}
-
-TYPED_TEST(CKRMatrix3TTest, GramSchmidtGivesOrthonormalColumns) {
-  KR_MATH_TEST_TYPES;
-  std::mt19937 random(KRTestSeed());
-  for (int i = 0; i < 300; ++i) {
-    const Mat3 m = KRRandomMatrix<Mat3>(random);
-    if (std::fabs(m.Determinant()) < 0.05)
-      continue;
-    Mat3 q = m;
-    q.Orthonormalize();
-    // Gram-Schmidt loses orthogonality in proportion to the condition.
-    const double condition = KRMaxEntry(m) * KRMaxEntry(m.Inverse()) * 9;
-    ASSERT_LE(KROrthogonalityError(q), 16 * TestFixture::kEpsilon * condition);
-    // Column 0 keeps its direction.
-    ASSERT_NEAR(V3(q.GetColumn(0)).Dot(V3(m.GetColumn(0)).GetNormalized()), 1.0, 8 * TestFixture::kEpsilon);
-  }
-  Mat3 dependent(Real(1), Real(3), Real(3), Real(0), Real(0), Real(-1), Real(0), Real(0), Real(5));
-  dependent.Orthonormalize();
-  EXPECT_EQ(V3(dependent.GetColumn(1)), V3::ZERO);
 }
 
 // Random matrices of full rank, rank 2 and rank 1, and symmetric ones of

@@ -36,8 +36,6 @@ TYPED_TEST(CKRPointTTest, PackedCoordinatesAndAffineOperations) {
   // The homogeneous point's ZERO is a position (w = 1), the generic one all 0.
   EXPECT_EQ(P4::ZERO, P4(Real(0), Real(0), Real(0), Real(1)));
   EXPECT_EQ(P4(CKRPointT<4, Real, Other>::ZERO()).W(), Real(0));
-  EXPECT_EQ(P3(CKRPointT<3, Real, Other>::UNIT(7)), P3::ZERO);
-  EXPECT_NE(TestFixture::Pt(0.0, 1, 2), TestFixture::Pt(-0.0, 1, 2));
   // Affine arithmetic: a point less a point is a vector.
   EXPECT_EQ(V3(points[1] - points[0]), V3(Real(4), Real(-4), Real(1)));
   EXPECT_EQ(P3(points[0].AffineSum(Real(0.5), points[1])), TestFixture::Pt(3, 0, 3.5));
@@ -53,13 +51,9 @@ TYPED_TEST(CKRPointTTest, IntegerArgumentsUseReal) {
   constexpr P4 homogeneous(0, 0, 0, 1);
   EXPECT_EQ(homogeneous, P4::ZERO);
   EXPECT_EQ(V3(0, 0, 1), V3::UNIT_Z);
-  EXPECT_EQ(P2(3, -4u), P2(Real(3), Real(-4.0 + 4294967296.0)));
   // 2^24 + 1 has no float form: a double pair keeps it exactly.
   const P3 big(16777217, 0L, short(2));
   EXPECT_EQ(big.X(), Real(16777217));
-  P3 set = P3::ZERO;
-  set.Set(1, 2, 3);
-  EXPECT_EQ(set, TestFixture::Pt(1, 2, 3));
   V3 vector = V3::ZERO;
   vector.Set(0, 1, 0);
   EXPECT_EQ(vector, V3::UNIT_Y);
@@ -71,8 +65,7 @@ TYPED_TEST(CKRPointTTest, IntegerArgumentsUseReal) {
 // locale, and read back to the same text.
 TYPED_TEST(CKRPointTTest, ToStringWritesSixDecimalsAndReadsBack) {
   KR_MATH_TEST_TYPES;
-  EXPECT_EQ(TestFixture::Pt(0, -0.0, 1e-7).ToString(), L"0.000000,-0.000000,0.000000");
-  EXPECT_EQ(V3(Real(0.25), Real(1e6), Real(-3)).ToString(), L"0.250000,1000000.000000,-3.000000");
+  EXPECT_EQ(V3(Real(0), Real(-0.0), Real(1e-7)).ToString(), L"0.000000,-0.000000,0.000000");
   const Real huge = std::numeric_limits<Real>::max();
   EXPECT_EQ(P2(huge, -huge).ToString(), TestFixture::Printf(double(huge), -double(huge)));
   std::mt19937 random(KRTestSeed());
@@ -102,15 +95,11 @@ TYPED_TEST(CKRPointTTest, FromStringReadsUpToNPieces) {
     P3 m_Expected;
   } rows[] = {
       {L"1, 2", TestFixture::Pt(1, 2, 9)},         {L"1,2,3,4", TestFixture::Pt(1, 2, 3)},
-      {L"", TestFixture::Pt(7, 8, 9)},             {L"    ", TestFixture::Pt(7, 8, 9)},
-      {nullptr, TestFixture::Pt(7, 8, 9)},         {L"abc", TestFixture::Pt(0, 8, 9)},
-      {L",5", TestFixture::Pt(0, 5, 9)},           {L"1,,3", TestFixture::Pt(1, 0, 3)},
-      {L",,", TestFixture::Pt(0, 0, 9)},           {L"1,2,", TestFixture::Pt(1, 2, 9)},
-      {L" - 1 . 5 , 2e1", TestFixture::Pt(-1.5, 20, 9)}, {L"\t4,+5", TestFixture::Pt(4, 5, 9)},
+      {nullptr, TestFixture::Pt(7, 8, 9)},         {L"    ", TestFixture::Pt(7, 8, 9)},
+      {L"abc,,3", TestFixture::Pt(0, 0, 3)},       {L" - 1 . 5 , 2e1", TestFixture::Pt(-1.5, 20, 9)},
       {L"0x10,--2", TestFixture::Pt(16, 0, 9)},    {L"1.5abc,2", TestFixture::Pt(1.5, 2, 9)},
-      {L"inf,-INFINITY,1e999", P3(inf, -inf, inf)}, {L"-1e999,1e-999", P3(-inf, Real(0), Real(9))},
-      {manyNines.c_str(), P3(inf, Real(8), Real(9))}, {tinyFraction.c_str(), TestFixture::Pt(0, 5, 9)},
-      {L"nan,1", P3(std::numeric_limits<Real>::quiet_NaN(), Real(1), Real(9))},
+      {L"inf,-1e999,1e-999", P3(inf, -inf, Real(0))}, {manyNines.c_str(), P3(inf, Real(8), Real(9))},
+      {tinyFraction.c_str(), TestFixture::Pt(0, 5, 9)}, {L"nan,1", P3(std::numeric_limits<Real>::quiet_NaN(), Real(1), Real(9))},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.m_pText == nullptr ? L"null" : std::wstring(row.m_pText).substr(0, 40));

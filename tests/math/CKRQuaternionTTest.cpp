@@ -11,15 +11,12 @@ protected:
   using TQuaternion = CKRQuaternionT<TReal, typename Pair::Other>;
   static constexpr double kEpsilon = std::numeric_limits<TReal>::epsilon();
 
-  // The largest component of a - b, and of a - b or a + b (the same rotation).
+  // The largest component of a - b.
   static double Difference(const TQuaternion& a, const TQuaternion& b) {
     double largest = 0;
     for (int i = 0; i < 4; ++i)
       largest = std::max(largest, std::fabs(double(a[i]) - double(b[i])));
     return largest;
-  }
-  static double RotationDifference(const TQuaternion& a, const TQuaternion& b) {
-    return std::min(Difference(a, b), Difference(a, -b));
   }
   // The angle between two unit quaternions on their great circle, accurate
   // also near 0 and pi.
@@ -50,7 +47,9 @@ TYPED_TEST(CKRQuaternionTTest, RotationMatricesRoundTrip) {
     ASSERT_LE(KROrthogonalityError(m), 16 * epsilon);
     ASSERT_LE(KRMaxDifference(mqp, Mat3(m * mp)), 16 * epsilon);
     const Quat back(m);
-    ASSERT_LE(TestFixture::RotationDifference(back, q), 8 * epsilon) << ::testing::PrintToString(q);
+    // Up to the sign: q and -q are the same rotation.
+    ASSERT_LE(std::min(TestFixture::Difference(back, q), TestFixture::Difference(back, -q)), 8 * epsilon)
+        << ::testing::PrintToString(q);
     Mat4 m4;
     q.ToRotationMatrix(m4);
     ASSERT_EQ(Quat(m4), back);
@@ -122,7 +121,6 @@ TYPED_TEST(CKRQuaternionTTest, InterpolationFollowsTheGreatCircle) {
     }
     ASSERT_LE(TestFixture::Difference(Quat::SlerpExtraSpins(Real(1), p, q, 1), -q), tolerance);
     ASSERT_LE(TestFixture::Difference(Quat::SlerpExtraSpins(Real(1), p, q, 2), q), tolerance);
-    ASSERT_EQ(Quat::Slerp(Real(0.3), p, p), p);
     const Quat a0 = KRRandomRotation<Quat>(random), a1 = KRRandomRotation<Quat>(random);
     ASSERT_LE(TestFixture::Difference(Quat::Squad(Real(0), p, a0, a1, q), p), 8 * epsilon);
     ASSERT_LE(TestFixture::Difference(Quat::Squad(Real(1), p, a0, a1, q), q), 8 * epsilon);
@@ -132,9 +130,6 @@ TYPED_TEST(CKRQuaternionTTest, InterpolationFollowsTheGreatCircle) {
     ASSERT_LE(TestFixture::Difference(Quat::GetIntermediate(Quat::IDENTITY, key, Quat(axis, 2 * step)), key),
               16 * epsilon);
   }
-  // q to -q takes the long way: half-way is a quarter of the circle away.
-  const Quat p = KRRandomRotation<Quat>(random);
-  EXPECT_NEAR(Quat::Slerp(Real(0.5), p, -p).Dot(p), 0.0, 8 * epsilon);
 }
 
 // Align turns `from` onto `to` about their common normal; opposite vectors

@@ -102,6 +102,12 @@ TYPED_TEST(CKRVectorTTest, OrthonormalBasesAndExtremes) {
     ASSERT_NEAR(u.Cross(v).Dot(w), 1.0, tolerance);
   }
   V3::Orthonormalize(static_cast<V3*>(nullptr));
+  // Matrices orthonormalise their columns the same way: a dependent one
+  // becomes zero.
+  Mat3 dependent(Real(1), Real(3), Real(3), Real(0), Real(0), Real(-1), Real(0), Real(0), Real(5));
+  dependent.Orthonormalize();
+  EXPECT_EQ(V3(dependent.GetColumn(0)), V3::UNIT_X);
+  EXPECT_EQ(V3(dependent.GetColumn(1)), V3::ZERO);
   const V2 points[] = {V2(Real(1), Real(5)), V2(Real(-2), Real(7)), V2(Real(4), Real(-1))};
   V2 low, high;
   V2::ComputeExtremes(3, points, low, high);

@@ -2,17 +2,7 @@
 // pair, and tolerances that depend on the precision.
 #pragma once
 
-#include <krCoreLib/math/CKRMathT.h>
-#include <krCoreLib/math/CKRMatrix2T.h>
-#include <krCoreLib/math/CKRMatrix3T.h>
-#include <krCoreLib/math/CKRMatrix4T.h>
-#include <krCoreLib/math/CKRPoint2T.h>
-#include <krCoreLib/math/CKRPoint3T.h>
-#include <krCoreLib/math/CKRPoint4T.h>
-#include <krCoreLib/math/CKRQuaternionT.h>
-#include <krCoreLib/math/CKRVector2T.h>
-#include <krCoreLib/math/CKRVector3T.h>
-#include <krCoreLib/math/CKRVector4T.h>
+#include <krCoreLib/krCoreLib.h>
 
 #include "KRTestSeed.h"
 
