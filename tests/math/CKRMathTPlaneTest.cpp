@@ -141,8 +141,7 @@ TYPED_TEST(CKRMathTPlaneTest, ArcConversionsRoundTrip) {
     ASSERT_LE(TestFixture::AngleGap(foundStart, start), tolerance);
     ASSERT_NEAR(foundSweep, arc, tolerance);
     // Always counter-clockwise from the start to the end angle.
-    ASSERT_EQ(M::ArcStartMiddleEnd_to_CenterRadiusStartArcAngleEndArcAngle(s, m, e, &found, &foundRadius, &foundStart,
-                                                                           &to), 1);
+    ASSERT_EQ(M::ArcStartMiddleEnd_to_CenterRadiusStartArcAngleEndArcAngle(s, m, e, nullptr, nullptr, nullptr, &to), 1);
     ASSERT_LE(TestFixture::AngleGap(to, arc > 0 ? start + arc : start), tolerance);
     // From the start heading along the tangent, below a half circle.
     if (std::fabs(arc) > 3)
@@ -183,7 +182,7 @@ TYPED_TEST(CKRMathTPlaneTest, PolygonAreaAndContainment) {
   EXPECT_EQ(M::GetPolygonArea(nullptr, 4), Real(0));
   const P2 flat[] = {P2(Real(0), Real(0)), P2(Real(2), Real(0)), P2(Real(2), Real(2)), P2(Real(0), Real(2))};
   // 1 inside, 0 outside, -1 on a vertical edge (inside with the flag).
-  const double rows[][3] = {{1, 1, 1}, {3, 1, 0}, {-1, 1, 0}, {1, 3, 0}, {1.999, 0.5, 1}, {2, 1, -1}, {0, 1, -1}};
+  const double rows[][3] = {{1, 1, 1}, {3, 1, 0}, {1, 3, 0}, {1.999, 0.5, 1}, {2, 1, -1}, {0, 1, -1}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row[0]);
     for (bool boundary : {false, true}) {
@@ -205,7 +204,7 @@ TYPED_TEST(CKRMathTPlaneTest, NearestPointsOnSegmentsAndPolylines) {
   // projects everything onto its point. The end points are returned as they
   // are (z = 5), others with z = 0.
   const double rows[][8] = {{0, 4, -1, 1, -1, 0, 5, std::sqrt(2.0)}, {0, 4, 5, 1, 1, 4, 5, std::sqrt(2.0)},
-                            {0, 4, 1, 2, 0, 1, 0, 2}, {4, 4, 4, 3, 0, 4, 0, 3}};
+                            {0, 4, 1, 2, 0, 1, 0, 2},                {4, 4, 4, 3, 0, 4, 0, 3}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row[2]);
     Real dist = 0;

@@ -14,29 +14,24 @@ protected:
   using TWide = CKRMatrix3T<double, float>;
   static constexpr double kEpsilon = std::numeric_limits<TReal>::epsilon();
 
-  static TMatrix RandomRotation(std::mt19937& random) {
-    return TMatrix(KRRandomUnit<TVector>(random), TReal(std::uniform_real_distribution<double>(-3.14, 3.14)(random)));
-  }
-  // A symmetric matrix: a random one, or one with a repeated, a triple or a
-  // zero eigenvalue, or a diagonal one, at scales far from 1.
-  static TMatrix RandomSymmetric(std::mt19937& random, int kind) {
-    std::uniform_real_distribution<double> value(-1, 1);
-    const TReal a = TReal(value(random)), b = TReal(value(random));
-    const TMatrix rotation = RandomRotation(random);
-    TMatrix m = KRRandomMatrix<TMatrix>(random);
-    switch (kind % 5) {
-      case 0: m = (m + m.Transpose()) * TReal(0.5); break;
-      case 1: m = rotation * TMatrix(a, a, b).TimesTranspose(rotation); break;
-      case 2: m = TMatrix(a, a, a); break;
-      case 3: m = TMatrix(rotation.GetColumn(0), rotation.GetColumn(0)) * a; break;
-      default: m = TMatrix(a, b, a * b); break;
-    }
-    return m * Scale(random, kind);
-  }
-  // 1 mostly; every seventh matrix scaled towards the ends of the range.
-  static TReal Scale(std::mt19937& random, int kind) {
+  // A random matrix of full rank, rank 2 or rank 1, or a symmetric one:
+  // random, with a repeated eigenvalue, or of rank 1; every seventh scaled
+  // towards the ends of the range.
+  static TMatrix RandomMatrix(std::mt19937& random, int kind) {
     const double limit = KRByPrecision<TReal>(30, 250);
-    return kind % 7 ? TReal(1) : TReal(std::pow(2.0, std::uniform_real_distribution<double>(-limit, limit)(random)));
+    const TReal scale = TReal(std::pow(2.0, kind % 7 ? 0.0 : std::uniform_real_distribution<double>(-limit, limit)(random)));
+    const TReal a = TReal(std::uniform_real_distribution<double>(-1, 1)(random));
+    const TMatrix rotation(KRRandomUnit<TVector>(random), a * TReal(3));
+    TMatrix m = KRRandomMatrix<TMatrix>(random);
+    switch (kind % 6) {
+      case 1: m.SetColumn(2, TVector(m.GetColumn(0)) * TReal(0.5) - TVector(m.GetColumn(1))); break;
+      case 2: m = TMatrix(TVector(m.GetColumn(0)), TVector(m.GetColumn(1))); break;
+      case 3: m = (m + m.Transpose()) * TReal(0.5); break;
+      case 4: m = rotation * TMatrix(a, a, m(0, 0)).TimesTranspose(rotation); break;
+      case 5: m = TMatrix(rotation.GetColumn(0), rotation.GetColumn(0)) * a; break;
+      default: break;
+    }
+    return m * scale;
   }
   static TWide Widen(const TMatrix& a) {
     TWide wide;
@@ -58,7 +53,8 @@ protected:
     ASSERT_LE(KROrthogonalityError(right), 16 * kEpsilon);
     ASSERT_EQ(singular, TMatrix(singular(0, 0), singular(1, 1), singular(2, 2)));
     ASSERT_TRUE(singular(0, 0) >= singular(1, 1) && singular(1, 1) >= singular(2, 2) && singular(2, 2) >= 0);
-    ASSERT_LE(KRMaxDifference(TWide(Widen(left) * Widen(singular).TimesTranspose(Widen(right))), wide), tolerance);
+    TMatrix composed;
+    ASSERT_LE(KRMaxDifference(composed.SingularValueComposition(left, singular, right), m), tolerance);
     m.QDUDecomposition(q, d, u);
     ASSERT_LE(KROrthogonalityError(q), 16 * kEpsilon);
     ASSERT_EQ(d, TMatrix(d(0, 0), d(1, 1), d(2, 2)));
@@ -156,29 +152,17 @@ TYPED_TEST(CKRMatrix3TTest, EulerAnglesRoundTripInAllSixOrders) {
   }
 }
 
-// Random matrices of full rank, rank 2 and rank 1, and symmetric ones of
-// every kind; the eigen decomposition reads only the upper triangle; the
-// singular values compose back.
+// Random matrices of every kind give themselves back; the eigen
+// decomposition reads only the upper triangle.
 TYPED_TEST(CKRMatrix3TTest, DecompositionsReconstruct) {
   KR_MATH_TEST_TYPES;
   std::mt19937 random(KRTestSeed());
   for (int i = 0; i < 2000; ++i) {
-    Mat3 m = KRRandomMatrix<Mat3>(random);
-    if (i % 4 == 1)  // rank 2
-      m.SetColumn(2, V3(m.GetColumn(0)) * Real(0.5) - V3(m.GetColumn(1)));
-    else if (i % 4 == 2)  // rank 1
-      m = Mat3(V3(m.GetColumn(0)), V3(m.GetColumn(1)));
-    m *= TestFixture::Scale(random, i);
-    if (i % 4 == 3)
-      m = TestFixture::RandomSymmetric(random, i);
+    const Mat3 m = TestFixture::RandomMatrix(random, i);
     SCOPED_TRACE(::testing::PrintToString(m));
-    ASSERT_NO_FATAL_FAILURE(TestFixture::ExpectDecompositions(m, i % 4 == 3));
-    Mat3 left, diag, right, composed;
-    m.SingularValueDecomposition(left, diag, right);
-    composed.SingularValueComposition(left, diag, right);
-    ASSERT_LE(KRMaxDifference(composed, m), 32 * TestFixture::kEpsilon * KRMaxEntry(m));
-    if (i % 4 == 3) {
-      Mat3 upper = m, rot, rotUpper;
+    ASSERT_NO_FATAL_FAILURE(TestFixture::ExpectDecompositions(m, i % 6 >= 3));
+    if (i % 6 >= 3) {
+      Mat3 upper = m, rot, rotUpper, diag;
       upper(2, 0) = upper(1, 0) = std::numeric_limits<Real>::quiet_NaN();
       m.EigenDecomposition(rot, diag);
       upper.EigenDecomposition(rotUpper, diag);

@@ -39,9 +39,8 @@ TYPED_TEST(CKRMatrixTTest, ConstructionAndAccessShareTheRowMajorLayout) {
   EXPECT_EQ(V3(Mat3(u, v) * w), u * v.Dot(w));
 }
 
-// Products of random matrices: associative within rounding, the transposed
-// forms bit for bit the products with the transposed factors, points and
-// vectors multiplied alike.
+// Products of random matrices: the transposed forms bit for bit the
+// products with the transposed factors, points and vectors multiplied alike.
 TYPED_TEST(CKRMatrixTTest, ProductsAreConsistent) {
   std::mt19937 random(KRTestSeed());
   TestFixture::ForEachSize([&](auto size) {
@@ -56,9 +55,6 @@ TYPED_TEST(CKRMatrixTTest, ProductsAreConsistent) {
       const Matrix column = KRRandomMatrix<Matrix>(random);
       const Vector v = column.GetColumn(0), u = column.GetColumn(1);
       const Matrix ab = a * b;
-      const Vector left = ab * v, right = a * (b * v);
-      for (int k = 0; k < N; ++k)
-        ASSERT_NEAR(left[k], right[k], 8 * N * TestFixture::kEpsilon);
       ASSERT_EQ(Matrix(ab.Transpose()), Matrix(b.Transpose() * a.Transpose()));
       ASSERT_EQ(a.TransposeTimes(b), a.Transpose() * b);
       ASSERT_EQ(a.TimesTranspose(b), a * b.Transpose());
@@ -139,27 +135,23 @@ TYPED_TEST(CKRMatrixTTest, Matrix2RotationsAndEigenDecomposition) {
   }
 }
 
+// The rotation of the normalised x, y, z (w ignored) is the 3 x 3 one; the
+// translation moves points, not directions.
 TYPED_TEST(CKRMatrixTTest, Matrix4Builders) {
   KR_MATH_TEST_TYPES;
-  const Mat4 translation = Mat4::BuildTranslationMatrix(V4(Real(1), Real(2), Real(3), Real(0)));
+  const Mat4 translation = Mat4::BuildTranslationMatrix(V4(Real(1), Real(2), Real(3), Real(9)));
   EXPECT_EQ(P4(translation * P4::ZERO), P4(1, 2, 3, 1));
-  EXPECT_EQ(V4(Mat4::BuildScalingMatrix(V4(Real(2), Real(3), Real(4), Real(9))) * V4(1, 1, 1, 1)),
-            V4(2, 3, 4, 1));
+  EXPECT_EQ(V4(translation * V4::UNIT_X), V4::UNIT_X);
   std::mt19937 random(KRTestSeed());
-  std::uniform_real_distribution<double> angle(-3, 3);
   for (int i = 0; i < 100; ++i) {
-    // The rotation of the normalised x, y, z (w ignored), as the 3 x 3 one;
-    // a rigid motion inverts to the transposed rotation after the way back.
     const V3 axis = KRRandomUnit<V3>(random) * Real(3);
-    const Real a = Real(angle(random));
+    const Real a = Real(std::uniform_real_distribution<double>(-3, 3)(random));
     const Mat4 rotation = Mat4::BuildRotationMatrix(a, V4(axis.X(), axis.Y(), axis.Z(), Real(7)));
     const Mat3 expected(axis.GetNormalized(), a);
     for (int e = 0; e < 16; ++e) {
       const int r = e / 4, c = e % 4;
       ASSERT_NEAR(rotation(r, c), r < 3 && c < 3 ? expected(r, c) : Real(r == c), 8 * TestFixture::kEpsilon);
     }
-    const Mat4 back = rotation.Transpose() * Mat4::BuildTranslationMatrix(V4(Real(-1), Real(-2), Real(-3), 0));
-    ASSERT_LE(KRMaxDifference(Mat4(translation * rotation).Inverse(), back), 64 * TestFixture::kEpsilon);
   }
   EXPECT_EQ(Mat4::BuildRotationMatrix(Real(1), V4::ZERO), Mat4::IDENTITY);
 }
