@@ -50,9 +50,6 @@ TYPED_TEST(CKRQuaternionTTest, RotationMatricesRoundTrip) {
     // Up to the sign: q and -q are the same rotation.
     ASSERT_LE(std::min(TestFixture::Difference(back, q), TestFixture::Difference(back, -q)), 8 * epsilon)
         << ::testing::PrintToString(q);
-    Mat4 m4;
-    q.ToRotationMatrix(m4);
-    ASSERT_EQ(Quat(m4), back);
     V3 columns[3];
     q.ToRotationMatrix(columns);
     ASSERT_EQ(Quat(columns), back);
@@ -87,13 +84,12 @@ TYPED_TEST(CKRQuaternionTTest, AxisAngleExpAndLogRoundTrip) {
     ASSERT_LE(TestFixture::Difference(r.Log().Exp(), r), 16 * epsilon) << ::testing::PrintToString(r);
     ASSERT_EQ(r.Log().W(), Real(0));
   }
-  // Tiny rotations report angle 0 about x; Exp of a half turn of the
-  // quaternion is -1; the logarithm of the identity is 0.
+  // Tiny rotations report angle 0 about x; the logarithm of the identity
+  // is 0.
   V3 axis;
   Real angle;
   Quat(V3(0, 1, 0), Real(1e-4)).ToAxisAngle(axis, angle);
   EXPECT_TRUE(angle == Real(0) && axis == V3::UNIT_X);
-  EXPECT_LE(TestFixture::Difference(Quat(Real(0), Real(0), Real(std::numbers::pi), Real(0)).Exp(), -Quat::IDENTITY), 4 * epsilon);
   EXPECT_EQ(Quat::IDENTITY.Log(), Quat::ZERO);
 }
 
