@@ -60,25 +60,37 @@ TYPED_TEST(CKRPointTTest, IntegerArgumentsUseReal) {
 }
 
 // "%f" for every component, the same digits as the C library's in the C
-// locale, and read back to the same text.
+// locale, read back to the same text, on four threads at once (the text
+// forms share no state).
 TYPED_TEST(CKRPointTTest, ToStringWritesSixDecimalsAndReadsBack) {
   KR_MATH_TEST_TYPES;
   EXPECT_EQ(V3(Real(0), Real(-0.0), Real(1e-7)).ToString(), L"0.000000,-0.000000,0.000000");
   const Real huge = std::numeric_limits<Real>::max();
   EXPECT_EQ(P2(huge, -huge).ToString(), TestFixture::Printf(double(huge), -double(huge)));
-  std::mt19937 random(KRTestSeed());
-  std::uniform_real_distribution<double> value(-1e6, 1e6);
-  for (int i = 0; i < 2000; ++i) {
-    const P2 original(Real(value(random)), Real(value(random) * (i % 2 ? 1 : 1e-6)));
-    ASSERT_EQ(original.ToString(), TestFixture::Printf(double(original.X()), double(original.Y())));
-    P2 copy = P2::ZERO;
-    copy.FromString(original.ToString());
-    ASSERT_EQ(copy.ToString(), original.ToString());
-  }
   // Each precision keeps what it can hold.
   P2 p = P2::ZERO;
   p.FromString(L"5000000.123456,0.1");
   EXPECT_EQ(p, P2(static_cast<Real>(5000000.123456), static_cast<Real>(0.1)));
+  constexpr int kThreads = 4;
+  std::latch start(kThreads);
+  std::atomic<int> failures = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      std::mt19937 random(KRTestSeed() + unsigned(t));
+      std::uniform_real_distribution<double> value(-1e6, 1e6);
+      start.arrive_and_wait();
+      for (int i = 0; i < 2000; ++i) {
+        const P2 original(Real(value(random)), Real(value(random) * (i % 2 ? 1 : 1e-6)));
+        const CKRString text = original.ToString();
+        P2 copy = P2::ZERO;
+        copy.FromString(text);
+        failures += text != TestFixture::Printf(double(original.X()), double(original.Y())) || copy.ToString() != text;
+      }
+    });
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(failures, 0);
 }
 
 // Missing pieces keep their value, extra ones are ignored, empty and
@@ -97,7 +109,8 @@ TYPED_TEST(CKRPointTTest, FromStringReadsUpToNPieces) {
       {L"abc,,3", TestFixture::Pt(0, 0, 3)},       {L" - 1 . 5 , 2e1", TestFixture::Pt(-1.5, 20, 9)},
       {L"0x10,--2", TestFixture::Pt(16, 0, 9)},    {L"1.5abc,2", TestFixture::Pt(1.5, 2, 9)},
       {L"inf,-1e999,1e-999", P3(inf, -inf, Real(0))}, {manyNines.c_str(), P3(inf, Real(8), Real(9))},
-      {tinyFraction.c_str(), TestFixture::Pt(0, 5, 9)}, {L"nan,1", P3(std::numeric_limits<Real>::quiet_NaN(), Real(1), Real(9))},
+      {tinyFraction.c_str(), TestFixture::Pt(0, 5, 9)},
+      {L"nan,1", P3(std::numeric_limits<Real>::quiet_NaN(), Real(1), Real(9))},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.m_pText == nullptr ? L"null" : std::wstring(row.m_pText).substr(0, 40));
@@ -130,25 +143,4 @@ TYPED_TEST(CKRPointTTest, TextFormsIgnoreTheProcessLocale) {
   EXPECT_EQ(localised, L"1,500000,-2,000000");
   EXPECT_EQ(text, L"1.500000,-2.000000");
   EXPECT_EQ(read, P2(Real(1.25), Real(-2.5)));
-}
-
-TYPED_TEST(CKRPointTTest, TextFormsAreSafeForConcurrentUse) {
-  KR_MATH_TEST_TYPES;
-  constexpr int kThreads = 4;
-  std::latch start(kThreads);
-  std::atomic<int> failures = 0;
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t)
-    threads.emplace_back([&, t] {
-      start.arrive_and_wait();
-      for (int i = 0; i < 2000; ++i) {
-        const P3 original = TestFixture::Pt(t, i, -0.5 * i);
-        P3 copy = P3::ZERO;
-        copy.FromString(original.ToString());
-        failures += copy != original;
-      }
-    });
-  for (std::thread& thread : threads)
-    thread.join();
-  EXPECT_EQ(failures, 0);
 }
