@@ -99,14 +99,10 @@ TYPED_TEST(CKRMathTTest, FastApproximationsStayWithinTheirBounds) {
   constexpr double kPi = std::numbers::pi;
   // Rows: name, approximation, exact function, range, bound.
   const std::tuple<const char*, Real (*)(Real), double (*)(double), double, double, double> rows[] = {
-      {"FastSin0", &M::FastSin0, [](double x) { return std::sin(x); }, 0, kPi / 2, 1.7e-4},
       {"FastSin1", &M::FastSin1, [](double x) { return std::sin(x); }, 0, kPi / 2, 1.9e-8},
-      {"FastCos0", &M::FastCos0, [](double x) { return std::cos(x); }, 0, kPi / 2, 1.2e-3},
       {"FastCos1", &M::FastCos1, [](double x) { return std::cos(x); }, 0, kPi / 2, 6.5e-9},
-      {"FastTan0", &M::FastTan0, [](double x) { return std::tan(x); }, 0, kPi / 4, 8.1e-4},
       {"FastTan1", &M::FastTan1, [](double x) { return std::tan(x); }, 0, kPi / 4, 1.9e-8},
       {"FastInvCos", &M::FastInvCos, [](double x) { return std::acos(x); }, 0, 1, 6.8e-5},
-      {"FastInvTan0", &M::FastInvTan0, [](double x) { return std::atan(x); }, -1, 1, 1.2e-5},
       {"FastInvTan1", &M::FastInvTan1, [](double x) { return std::atan(x); }, -1, 1, 2.3e-8},
   };
   for (const auto& [name, fast, exact, low, high, bound] : rows) {

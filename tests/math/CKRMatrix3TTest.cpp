@@ -98,10 +98,9 @@ TYPED_TEST(CKRMatrix3TTest, AxisAngleRoundTrips) {
   // identity and NaN give 0 about x.
   V3 found;
   Real angle;
-  const V3 axis(Real(0.6), Real(0), Real(-0.8));
-  Mat3(Mat3(axis, axis) * Real(2) - Mat3::IDENTITY).ToAxisAngle(found, angle);
-  EXPECT_EQ(angle, Real(std::numbers::pi));
-  EXPECT_TRUE(found.Approx_Equal(-axis, 6));
+  Mat3(Real(-0.28), Real(0), Real(-0.96), Real(0), Real(-1), Real(0), Real(-0.96), Real(0), Real(0.28))
+      .ToAxisAngle(found, angle);
+  EXPECT_TRUE(angle == Real(std::numbers::pi) && found.Approx_Equal(V3(Real(-0.6), Real(0), Real(0.8)), 6));
   for (const Mat3& none : {Mat3::IDENTITY, Mat3(std::numeric_limits<Real>::quiet_NaN(), 1, 1)}) {
     none.ToAxisAngle(found, angle);
     EXPECT_EQ(angle, Real(0));

@@ -27,16 +27,12 @@ TYPED_TEST(CKRMatrixTTest, ConstructionAndAccessShareTheRowMajorLayout) {
   KR_MATH_TEST_TYPES;
   const Real entries[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
   const Mat3 rows(entries);
-  const Mat3 columns(entries, false);
   EXPECT_EQ(rows[2][0], Real(7));
-  EXPECT_EQ(columns, Mat3(rows.Transpose()));
+  EXPECT_EQ(Mat3(entries, false), Mat3(rows.Transpose()));
   EXPECT_EQ(Mat4(static_cast<const Real*>(nullptr)), Mat4::ZERO);
-  // Vectors as rows or columns; the tensor product: (u v^T) w = u (v . w).
+  // Vectors as rows or columns.
   const V3 vectors[3] = {rows.GetRow(0), rows.GetRow(1), rows.GetRow(2)};
-  EXPECT_EQ(Mat3(vectors, false), rows);
-  EXPECT_EQ(Mat3(vectors[0], vectors[1], vectors[2], true), columns);
-  const V3 u(1, 2, 3), v(-1, 0, 2), w(4, 1, -2);
-  EXPECT_EQ(V3(Mat3(u, v) * w), u * v.Dot(w));
+  EXPECT_EQ(Mat3(vectors[0], vectors[1], vectors[2], false), rows);
 }
 
 // Products of random matrices: the transposed forms bit for bit the

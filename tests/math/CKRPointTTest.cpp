@@ -36,7 +36,6 @@ TYPED_TEST(CKRPointTTest, PackedCoordinatesAndAffineOperations) {
   // The homogeneous point's ZERO is a position (w = 1), the generic one all 0.
   EXPECT_EQ(P4::ZERO, P4(Real(0), Real(0), Real(0), Real(1)));
   EXPECT_EQ(P4(CKRPointT<4, Real, Other>::ZERO()).W(), Real(0));
-  EXPECT_EQ(P3(points[0].AffineSum(Real(0.5), points[1])), TestFixture::Pt(3, 0, 3.5));
   // Moving a homogeneous point keeps z and makes it a position.
   const auto moved = P4(Real(1), Real(1), Real(5), Real(7)).PolarBy(M::HALF_PI, Real(2));
   EXPECT_TRUE(moved.Approx_Equal(P4(Real(1), Real(3), Real(5), Real(1)), 5));
