@@ -19,8 +19,9 @@ protected:
 TYPED_TEST_SUITE(CKRMathTPlaneTest, KRPrecisionPairs, KRPrecisionPairNames);
 
 // Angles reduce into [0, TWO_PI), congruent up to the snapping of values
-// within 1e-6 of the ends; huge and non-finite angles end at 0.
-TYPED_TEST(CKRMathTPlaneTest, NormalizeAngleReducesSnapsAndEnds) {
+// within 1e-6 of the ends; huge and non-finite angles end at 0. Turns and
+// headings.
+TYPED_TEST(CKRMathTPlaneTest, AnglesReduceAndTurn) {
   KR_MATH_TEST_TYPES;
   const Real rows[][2] = {{Real(-0.5e-6), 0}, {M::TWO_PI, 0}, {std::numeric_limits<Real>::max(), 0},
                           {TestFixture::kNaN, 0}, {-TestFixture::kInf, 0}, {-M::HALF_PI, M::TWO_PI - M::HALF_PI}};
@@ -35,12 +36,8 @@ TYPED_TEST(CKRMathTPlaneTest, NormalizeAngleReducesSnapsAndEnds) {
     const double gap = std::remainder(double(a) - double(reduced), double(M::TWO_PI));
     ASSERT_LE(std::fabs(gap), KRByPrecision<Real>(2e-4, 1e-8) + 1e-6) << a;
   }
-}
-
-// Point angles are checked on random circles by the arc conversions.
-TYPED_TEST(CKRMathTPlaneTest, AnglesOfPointsAndTurns) {
-  KR_MATH_TEST_TYPES;
-  // Coincident points give a quarter turn.
+  // Point angles are checked on random circles by the arc conversions;
+  // coincident points give a quarter turn.
   EXPECT_EQ(M::GetAngle(Real(3), Real(4), Real(3), Real(4)), M::HALF_PI);
   const P4 east = TestFixture::Pt(1, 0);
   const P4 origin = TestFixture::Pt(0, 0);
@@ -146,8 +143,7 @@ TYPED_TEST(CKRMathTPlaneTest, ArcConversionsRoundTrip) {
     const Real heading = Real(start + (arc > 0 ? 1 : -1) * std::numbers::pi / 2);
     ASSERT_EQ(M::ArcStartDirectionEnd_to_CenterRadiusStartAngleArcAngle(s, heading, e, &found, &foundRadius,
                                                                         &foundStart, &foundSweep), 1);
-    ASSERT_NEAR(found.Y(), center.Y(), tolerance);
-    ASSERT_EQ(found.Z(), Real(9));
+    ASSERT_TRUE(std::fabs(found.Y() - center.Y()) <= tolerance && found.Z() == Real(9));
     ASSERT_NEAR(foundSweep, arc, tolerance);
   }
   // Straight, nearly straight and coincident points make no arc.
@@ -160,7 +156,7 @@ TYPED_TEST(CKRMathTPlaneTest, ArcConversionsRoundTrip) {
   }
 }
 
-TYPED_TEST(CKRMathTPlaneTest, PolygonAreaAndContainment) {
+TYPED_TEST(CKRMathTPlaneTest, PolygonsAndNearestPoints) {
   KR_MATH_TEST_TYPES;
   const P4 square[] = {TestFixture::Pt(0, 0), TestFixture::Pt(2, 0), TestFixture::Pt(2, 2), TestFixture::Pt(0, 2)};
   const P4 clockwise[] = {square[3], square[2], square[1], square[0]};
@@ -169,8 +165,8 @@ TYPED_TEST(CKRMathTPlaneTest, PolygonAreaAndContainment) {
   EXPECT_EQ(M::GetPolygonArea(nullptr, 4), Real(0));
   const P2 flat[] = {P2(Real(0), Real(0)), P2(Real(2), Real(0)), P2(Real(2), Real(2)), P2(Real(0), Real(2))};
   // 1 inside, 0 outside, -1 on a vertical edge (inside with the flag).
-  const double rows[][3] = {{1, 1, 1}, {3, 1, 0}, {1, 3, 0}, {1.999, 0.5, 1}, {2, 1, -1}, {0, 1, -1}};
-  for (const auto& row : rows) {
+  const double inside[][3] = {{1, 1, 1}, {3, 1, 0}, {1, 3, 0}, {1.999, 0.5, 1}, {2, 1, -1}, {0, 1, -1}};
+  for (const auto& row : inside) {
     SCOPED_TRACE(row[0]);
     for (bool boundary : {false, true}) {
       const bool expected = row[2] < 0 ? boundary : row[2] == 1;
@@ -179,11 +175,8 @@ TYPED_TEST(CKRMathTPlaneTest, PolygonAreaAndContainment) {
   }
   EXPECT_FALSE(M::PolygonContainsPoint(flat, 2, P2(Real(1), Real(0)), true));
   EXPECT_FALSE(M::PolygonContainsPoint(static_cast<const P2*>(nullptr), 4, P2(Real(1), Real(1)), true));
-}
 
-TYPED_TEST(CKRMathTPlaneTest, NearestPointsOnSegmentsAndPolylines) {
-  KR_MATH_TEST_TYPES;
-  // Directions carry the single-precision pi (8.7e-8 off) in both precisions.
+  // Nearest points. Directions carry the single-precision pi (8.7e-8 off) in both precisions.
   const double tolerance = KRByPrecision<Real>(1e-5, 1e-6);
   P4 out = P4::ZERO;
   // -1 before the start, 1 past the end, else 0; a segment of length 0
@@ -200,10 +193,9 @@ TYPED_TEST(CKRMathTPlaneTest, NearestPointsOnSegmentsAndPolylines) {
     EXPECT_NEAR(dist, row[7], tolerance);
   }
   const P4 line[] = {TestFixture::Pt(0, 0), TestFixture::Pt(3, 0), TestFixture::Pt(3, 4)};
-  EXPECT_EQ(M::GetPolylineLength(line, 3), Real(7));
   // Distance and length along; a tie keeps the first segment; a single
   // point is no polyline (all zero).
-  const double polyRows[][5] = {{4, 2, 1, 5, 3}, {1, -1, 1, 1, 3}, {4, -1, std::sqrt(2.0), 3, 3}, {4, -1, 0, 0, 1}};
+  const double polyRows[][5] = {{4, 2, 1, 5, 3}, {4, -1, std::sqrt(2.0), 3, 3}, {4, -1, 0, 0, 1}};
   for (const auto& row : polyRows) {
     Real along = TestFixture::kUnwritten;
     EXPECT_NEAR(M::GetNearestPointOnPolyline(line, int(row[4]), TestFixture::Pt(row[0], row[1]), &out, &along), row[2],

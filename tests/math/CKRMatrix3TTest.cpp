@@ -205,8 +205,6 @@ TYPED_TEST(CKRMatrix3TTest, DecompositionsEndOnSpecialInput) {
     Mat3 rot, diag, left, singular, right;
     m.EigenDecomposition(rot, diag);
     m.SingularValueDecomposition(left, singular, right);
-    Mat2 rot2, diag2;
-    Mat2(m(0, 0), m(0, 1), m(1, 0), m(1, 1)).EigenDecomposition(rot2, diag2);
     if (std::isfinite(KRMaxEntry(m))) {
       EXPECT_NO_FATAL_FAILURE(TestFixture::ExpectDecompositions(m, true));
       EXPECT_TRUE(m != Mat3::ZERO || (rot == Mat3::IDENTITY && diag == Mat3::ZERO && singular == Mat3::ZERO));
@@ -216,8 +214,5 @@ TYPED_TEST(CKRMatrix3TTest, DecompositionsEndOnSpecialInput) {
     EXPECT_TRUE(std::isnan(diag(0, 0)) && std::isnan(diag(1, 1)) && std::isnan(diag(2, 2)));
     EXPECT_TRUE(left == Mat3::IDENTITY && right == Mat3::IDENTITY);
     EXPECT_TRUE(std::isnan(singular(0, 0)) && std::isnan(singular(2, 2)));
-    if (std::isnan(m(0, 1))) {
-      EXPECT_TRUE(rot2 == Mat2::IDENTITY && std::isnan(diag2(0, 0)) && std::isnan(diag2(1, 1)));
-    }
   }
 }

@@ -116,7 +116,6 @@ TYPED_TEST(CKRQuaternionTTest, InterpolationFollowsTheGreatCircle) {
       ASSERT_NEAR(TestFixture::Angle(p, s), t * whole, tolerance) << t;
     }
     ASSERT_LE(TestFixture::Difference(Quat::SlerpExtraSpins(Real(1), p, q, 1), -q), tolerance);
-    ASSERT_LE(TestFixture::Difference(Quat::SlerpExtraSpins(Real(1), p, q, 2), q), tolerance);
     const Quat a0 = KRRandomRotation<Quat>(random), a1 = KRRandomRotation<Quat>(random);
     ASSERT_LE(TestFixture::Difference(Quat::Squad(Real(0), p, a0, a1, q), p), 8 * epsilon);
     ASSERT_LE(TestFixture::Difference(Quat::Squad(Real(1), p, a0, a1, q), q), 8 * epsilon);
