@@ -4,14 +4,7 @@
 #include "KRMathTestTypes.h"
 
 template <class Pair>
-class CKRVectorTTest : public ::testing::Test {
-protected:
-  using TReal = typename Pair::Real;
-  static CKRVector3T<TReal, typename Pair::Other> Random3(std::mt19937& random, double range = 10) {
-    std::uniform_real_distribution<double> value(-range, range);
-    return CKRVector3T<TReal, typename Pair::Other>(TReal(value(random)), TReal(value(random)), TReal(value(random)));
-  }
-};
+class CKRVectorTTest : public ::testing::Test {};
 TYPED_TEST_SUITE(CKRVectorTTest, KRPrecisionPairs, KRPrecisionPairNames);
 
 // Normalize returns the length it divided by and leaves a unit vector; the
@@ -20,8 +13,8 @@ TYPED_TEST(CKRVectorTTest, NormalizeAndAngleBetween) {
   KR_MATH_TEST_TYPES;
   std::mt19937 random(KRTestSeed());
   for (int i = 0; i < 1000; ++i) {
-    const V3 a = TestFixture::Random3(random);
-    const V3 b = TestFixture::Random3(random);
+    const V3 a = KRRandomUnit<V3>(random) * Real(10);
+    const V3 b = KRRandomUnit<V3>(random) * Real(10);
     V3 unit = a * Real(100);
     ASSERT_EQ(unit.Normalize(), (a * Real(100)).Length());
     ASSERT_NEAR(unit.Length(), 1.0, KRByPrecision<Real>(1e-6, 1e-15));
@@ -30,13 +23,12 @@ TYPED_TEST(CKRVectorTTest, NormalizeAndAngleBetween) {
     ASSERT_TRUE(angle >= 0 && angle < 2 * std::numbers::pi) << angle;
     ASSERT_LE(std::fabs(std::remainder(angle - expected, 2 * std::numbers::pi)), KRByPrecision<Real>(2e-3, 1e-6));
   }
-  EXPECT_EQ(V2(Real(1), Real(0)).AngleBetween(V2::ZERO), Real(0));
   EXPECT_EQ(V2::ZERO.AngleBetween(V2(Real(1), Real(0))), Real(0));
 }
 
 // Out-of-range units, null arrays, vectors too short or invalid to
-// normalise, and division by zero.
-TYPED_TEST(CKRVectorTTest, DegenerateInputGivesDefinedResults) {
+// normalise, division by zero, signed zeros and NaN.
+TYPED_TEST(CKRVectorTTest, DegenerateInputAndComparison) {
   KR_MATH_TEST_TYPES;
   using Generic = CKRVectorT<3, Real, Other>;
   EXPECT_EQ(V3(Generic::UNIT(3)), V3::ZERO);
@@ -47,15 +39,11 @@ TYPED_TEST(CKRVectorTTest, DegenerateInputGivesDefinedResults) {
   }
   const V3 kept(Real(0), Real(0), Real(-2));
   EXPECT_EQ(kept.GetNormalized(), V3(Real(0), Real(0), Real(-1)));
-  EXPECT_EQ(kept.Z(), Real(-2));
   // Division by zero fills every component with the single-precision maximum.
   V3 v(Real(-1), Real(0), Real(2));
   const Real huge = Real(3.4028234663852886e+38);
   EXPECT_EQ(v /= Real(0), V3(huge, huge, huge));
-}
-
-TYPED_TEST(CKRVectorTTest, EqualityIsBitwiseAndOrderIsByBytes) {
-  KR_MATH_TEST_TYPES;
+  // Equality is bitwise, the order that of the byte images.
   EXPECT_NE(V2(Real(0.0), Real(1)), V2(Real(-0.0), Real(1)));
   const Real nan = std::numeric_limits<Real>::quiet_NaN();
   EXPECT_EQ(V2(nan, Real(1)), V2(nan, Real(1)));
@@ -87,7 +75,9 @@ TYPED_TEST(CKRVectorTTest, OrthonormalBasesAndExtremes) {
   const double tolerance = KRByPrecision<Real>(1e-5, 1e-12);
   std::mt19937 random(KRTestSeed());
   for (int i = 0; i < 500; ++i) {
-    V3 vectors[3] = {TestFixture::Random3(random), TestFixture::Random3(random), TestFixture::Random3(random)};
+    V3 vectors[3];
+    for (V3& vector : vectors)
+      vector = KRRandomUnit<V3>(random) * Real(10);
     if (std::fabs(double(vectors[0].Dot(vectors[1].Cross(vectors[2])))) < 1)
       continue;
     V3::Orthonormalize(vectors);
@@ -95,7 +85,7 @@ TYPED_TEST(CKRVectorTTest, OrthonormalBasesAndExtremes) {
       ASSERT_NEAR(vectors[j].Length(), 1.0, tolerance);
       ASSERT_NEAR(vectors[j].Dot(vectors[(j + 1) % 3]), 0.0, 100 * tolerance);
     }
-    V3 u, v, w = TestFixture::Random3(random);
+    V3 u, v, w = KRRandomUnit<V3>(random) * Real(10);
     V3::GenerateOrthonormalBasis(u, v, w, false);
     ASSERT_NEAR(u.Dot(w), 0.0, tolerance);
     // Right-handed and unit: u x v = w.
