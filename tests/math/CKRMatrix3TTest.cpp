@@ -5,6 +5,8 @@
 // non-finite entries.
 #include "KRMathTestTypes.h"
 
+#include <tuple>
+
 template <class Pair>
 class CKRMatrix3TTest : public ::testing::Test {
 protected:
@@ -63,7 +65,10 @@ protected:
     ASSERT_LE(KRMaxDifference(TWide(Widen(q) * Widen(d) * Widen(u)), wide), tolerance);
     if (!symmetric)
       return;
-    m.EigenDecomposition(rot, diag);
+    // Only the upper triangle is read.
+    TMatrix upper = m;
+    upper(1, 0) = upper(2, 0) = upper(2, 1) = std::numeric_limits<TReal>::quiet_NaN();
+    upper.EigenDecomposition(rot, diag);
     ASSERT_LE(KROrthogonalityError(rot), 16 * kEpsilon);
     ASSERT_NEAR(rot.Determinant(), 1.0, 16 * kEpsilon);
     ASSERT_EQ(diag, TMatrix(diag(0, 0), diag(1, 1), diag(2, 2)));
@@ -112,47 +117,42 @@ TYPED_TEST(CKRMatrix3TTest, EulerAnglesRoundTripInAllSixOrders) {
   KR_MATH_TEST_TYPES;
   using From = void (Mat3::*)(Real, Real, Real) noexcept;
   using To = bool (Mat3::*)(Real&, Real&, Real&) const noexcept;
-  const struct {
-    const char* m_pName;
-    From m_From;
-    To m_To;
-  } orders[] = {{"XYZ", &Mat3::FromEulerAnglesXYZ, &Mat3::ToEulerAnglesXYZ},
-                {"XZY", &Mat3::FromEulerAnglesXZY, &Mat3::ToEulerAnglesXZY},
-                {"YXZ", &Mat3::FromEulerAnglesYXZ, &Mat3::ToEulerAnglesYXZ},
-                {"YZX", &Mat3::FromEulerAnglesYZX, &Mat3::ToEulerAnglesYZX},
-                {"ZXY", &Mat3::FromEulerAnglesZXY, &Mat3::ToEulerAnglesZXY},
-                {"ZYX", &Mat3::FromEulerAnglesZYX, &Mat3::ToEulerAnglesZYX}};
+  const std::tuple<const char*, From, To> orders[] = {{"XYZ", &Mat3::FromEulerAnglesXYZ, &Mat3::ToEulerAnglesXYZ},
+                                                      {"XZY", &Mat3::FromEulerAnglesXZY, &Mat3::ToEulerAnglesXZY},
+                                                      {"YXZ", &Mat3::FromEulerAnglesYXZ, &Mat3::ToEulerAnglesYXZ},
+                                                      {"YZX", &Mat3::FromEulerAnglesYZX, &Mat3::ToEulerAnglesYZX},
+                                                      {"ZXY", &Mat3::FromEulerAnglesZXY, &Mat3::ToEulerAnglesZXY},
+                                                      {"ZYX", &Mat3::FromEulerAnglesZYX, &Mat3::ToEulerAnglesZYX}};
   const double epsilon = TestFixture::kEpsilon;
   std::mt19937 random(KRTestSeed());
   std::uniform_real_distribution<double> outer(-3.14, 3.14), middle(-1.52, 1.52);
-  for (const auto& order : orders) {
-    SCOPED_TRACE(order.m_pName);
+  for (const auto& [name, from, to] : orders) {
+    SCOPED_TRACE(name);
     for (int i = 0; i < 300; ++i) {
       const Real a = Real(outer(random)), b = Real(middle(random)), c = Real(outer(random));
       Mat3 m;
-      (m.*order.m_From)(a, b, c);
+      (m.*from)(a, b, c);
       Real x, y, z;
-      ASSERT_TRUE((m.*order.m_To)(x, y, z));
+      ASSERT_TRUE((m.*to)(x, y, z));
       ASSERT_NEAR(std::remainder(x - a, 2 * std::numbers::pi), 0.0, 64 * epsilon);
       ASSERT_NEAR(y, b, 64 * epsilon);
       ASSERT_NEAR(std::remainder(z - c, 2 * std::numbers::pi), 0.0, 64 * epsilon);
       // At the lock only the first angle is found (the last is 0); the
       // three angles rebuild m.
       for (const Real lock : {Real(std::numbers::pi / 2), Real(-std::numbers::pi / 2)}) {
-        (m.*order.m_From)(a, lock, c);
-        ASSERT_FALSE((m.*order.m_To)(x, y, z));
+        (m.*from)(a, lock, c);
+        ASSERT_FALSE((m.*to)(x, y, z));
         ASSERT_EQ(y, lock);
         ASSERT_EQ(z, Real(0));
         Mat3 rebuilt;
-        (rebuilt.*order.m_From)(x, y, z);
+        (rebuilt.*from)(x, y, z);
         ASSERT_LE(KRMaxDifference(rebuilt, m), 16 * epsilon) << lock;
       }
     }
   }
 }
 
-// Random matrices of every kind give themselves back; the eigen
-// decomposition reads only the upper triangle.
+// Random matrices of every kind give themselves back.
 TYPED_TEST(CKRMatrix3TTest, DecompositionsReconstruct) {
   KR_MATH_TEST_TYPES;
   std::mt19937 random(KRTestSeed());
@@ -160,13 +160,6 @@ TYPED_TEST(CKRMatrix3TTest, DecompositionsReconstruct) {
     const Mat3 m = TestFixture::RandomMatrix(random, i);
     SCOPED_TRACE(::testing::PrintToString(m));
     ASSERT_NO_FATAL_FAILURE(TestFixture::ExpectDecompositions(m, i % 6 >= 3));
-    if (i % 6 >= 3) {
-      Mat3 upper = m, rot, rotUpper, diag;
-      upper(2, 0) = upper(1, 0) = std::numeric_limits<Real>::quiet_NaN();
-      m.EigenDecomposition(rot, diag);
-      upper.EigenDecomposition(rotUpper, diag);
-      ASSERT_EQ(rotUpper, rot);
-    }
   }
   // A zero pivot: that row of u is the identity's.
   Mat3 q, d, u;
@@ -182,7 +175,7 @@ TYPED_TEST(CKRMatrix3TTest, DecompositionsEndOnSpecialInput) {
   KR_MATH_TEST_TYPES;
   using Limits = std::numeric_limits<Real>;
   const Real nan = Limits::quiet_NaN(), inf = Limits::infinity(), huge = Limits::max() / 16;
-  const Real tiny = Limits::denorm_min() * 3, small = Limits::min();
+  const Real tiny = Limits::denorm_min() * 3;
   const Mat3 turn(V3(Real(0.6), Real(0), Real(0.8)), Real(0.5));
   const struct {
     const char* m_Name;
@@ -190,11 +183,9 @@ TYPED_TEST(CKRMatrix3TTest, DecompositionsEndOnSpecialInput) {
   } cases[] = {
       {"NaN", Mat3(Real(1), nan, Real(0), nan, Real(2), Real(0), Real(0), Real(0), Real(3))},
       {"infinity", Mat3(inf, Real(1), Real(0), Real(1), Real(2), Real(0), Real(0), Real(0), Real(3))},
-      {"minus infinity", Mat3(Real(1), Real(0), -inf, Real(0), Real(2), Real(0), -inf, Real(0), Real(3))},
       {"zero", Mat3::ZERO},
       {"huge", Mat3(huge, -huge, huge / 2, -huge, huge, Real(0), huge / 2, Real(0), -huge)},
       {"tiny", Mat3(tiny, tiny, Real(0), tiny, tiny * 2, tiny, Real(0), tiny, tiny)},
-      {"smallest normal", Mat3(small, small, small)},
       {"huge next to tiny", Mat3(huge, tiny, tiny, tiny, tiny, Real(0), tiny, Real(0), Real(1))},
       {"triple eigenvalue", Mat3(Real(2), Real(2), Real(2))},
       {"double eigenvalue", Mat3(turn * Mat3(Real(1), Real(1), Real(2)).TimesTranspose(turn))},

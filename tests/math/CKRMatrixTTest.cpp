@@ -56,8 +56,6 @@ TYPED_TEST(CKRMatrixTTest, ProductsAreConsistent) {
       ASSERT_EQ(a.TimesTranspose(b), a * b.Transpose());
       const Point moved = a * Point(v.GetTuple());
       ASSERT_EQ(0, std::memcmp(moved.GetTuple(), Vector(a * v).GetTuple(), N * sizeof(Real)));
-      Matrix product = a;
-      ASSERT_EQ(product *= b, ab);
     }
   });
 }

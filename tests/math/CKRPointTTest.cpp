@@ -51,9 +51,9 @@ TYPED_TEST(CKRPointTTest, IntegerArgumentsUseReal) {
   // 2^24 + 1 has no float form: a double pair keeps it exactly.
   const P3 big(16777217, 0L, short(2));
   EXPECT_EQ(big.X(), Real(16777217));
-  V3 vector = V3::ZERO;
-  vector.Set(0, 1, 0);
-  EXPECT_EQ(vector, V3::UNIT_Y);
+  P3 set = P3::ZERO;
+  set.Set(16777217, 0, 2);
+  EXPECT_EQ(set, big);
   // Calls of one precision keep their constructors.
   EXPECT_EQ(P2(Other(0.1), Other(0.2)), P2(Real(Other(0.1)), Real(Other(0.2))));
 }
