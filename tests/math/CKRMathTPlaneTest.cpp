@@ -51,25 +51,15 @@ TYPED_TEST(CKRMathTPlaneTest, AnglesReduceAndTurn) {
               KRByPrecision<Real>(1e-5, 1e-7));
 }
 
-// The segment cases go through the infinite lines and the sides of points.
 TYPED_TEST(CKRMathTPlaneTest, ClassifyPointsAndLines) {
   KR_MATH_TEST_TYPES;
-  // Infinite lines: 2 and the parameter on the first if they cross, else 1
-  // (parallel or not finite) or 0 (the same line), writing nothing.
-  const Real nan = TestFixture::kNaN;
-  const Real lines[][9] = {{0, 0, 2, 0, 1, -1, 1, 1, 2}, {nan, 0, 1, 1, 0, 1, 1, 0, 1}};
-  for (const auto& row : lines) {
-    Real t = TestFixture::kUnwritten;
-    EXPECT_EQ(M::ClassifyInfiniteLineToInfiniteLine(row[0], row[1], row[2], row[3], row[4], row[5], row[6], row[7], &t),
-              int(row[8]));
-    EXPECT_EQ(t, row[8] == 2 ? Real(0.5) : TestFixture::kUnwritten);
-  }
-
-  // Segments: 3 meeting (the point written), 4 only the lines meet, 1
-  // parallel, 0 collinear (nothing written unless they touch end to end).
+  // Segments (through the infinite lines and the sides of points): 3
+  // meeting (the point written), 4 only the lines meet, 1 parallel or not
+  // finite, 0 collinear (nothing written unless they touch end to end).
   const double segments[][11] = {
       {0, 0, 2, 2, 0, 2, 2, 0, 3, 1, 1},   {0, 0, 1, 1, 3, 0, 3, 5, 4, 3, 3}, {0, 0, 1, 0, 0, 1, 1, 1, 1, 42, 42},
       {0, 0, 2, 0, 1, 0, 3, 0, 0, 42, 42}, {0, 0, 1, 0, 1, 0, 2, 0, 3, 1, 0}, {0, 0, 1, 0, 1, 0, 1, 1, 3, 1, 0},
+      {NAN, 0, 1, 1, 0, 1, 1, 0, 1, 42, 42},
   };
   for (const auto& row : segments) {
     SCOPED_TRACE(testing::Message() << row[4] << "," << row[5] << " " << row[6] << "," << row[7]);

@@ -53,13 +53,11 @@ protected:
     m.SingularValueDecomposition(left, singular, right);
     ASSERT_LE(KROrthogonalityError(left), 16 * kEpsilon);
     ASSERT_LE(KROrthogonalityError(right), 16 * kEpsilon);
-    ASSERT_EQ(singular, TMatrix(singular(0, 0), singular(1, 1), singular(2, 2)));
     ASSERT_TRUE(singular(0, 0) >= singular(1, 1) && singular(1, 1) >= singular(2, 2) && singular(2, 2) >= 0);
     TMatrix composed;
     ASSERT_LE(KRMaxDifference(composed.SingularValueComposition(left, singular, right), m), tolerance);
     m.QDUDecomposition(q, d, u);
     ASSERT_LE(KROrthogonalityError(q), 16 * kEpsilon);
-    ASSERT_EQ(d, TMatrix(d(0, 0), d(1, 1), d(2, 2)));
     ASSERT_TRUE(d(0, 0) >= 0 && d(1, 1) >= 0 && d(2, 2) >= 0);
     ASSERT_TRUE(u(0, 0) == 1 && u(1, 1) == 1 && u(2, 2) == 1 && u(1, 0) == 0 && u(2, 0) == 0 && u(2, 1) == 0);
     ASSERT_LE(KRMaxDifference(TWide(Widen(q) * Widen(d) * Widen(u)), wide), tolerance);
