@@ -1,6 +1,6 @@
 // CKRPointT and CKRPoint2T, CKRPoint3T, CKRPoint4T in both precision pairs:
-// packed layout, affine operations, and the text forms of points and 3-D
-// vectors (locale, hostile text, concurrent use).
+// packed layout, construction, and the text forms of points and 3-D vectors
+// (locale, hostile text, concurrent use).
 #include "KRMathTestTypes.h"
 
 #include <atomic>
@@ -27,26 +27,19 @@ protected:
 };
 TYPED_TEST_SUITE(CKRPointTTest, KRPrecisionPairs, KRPrecisionPairNames);
 
-TYPED_TEST(CKRPointTTest, PackedCoordinatesAndAffineOperations) {
+// Points are packed Reals. Integer arguments (literals) pick the Real
+// constructor and Set: they are equally close to both precisions, and must
+// not round through the other one.
+TYPED_TEST(CKRPointTTest, PackedLayoutAndIntegerArguments) {
   KR_MATH_TEST_TYPES;
   static_assert(sizeof(P3[5]) == 15 * sizeof(Real));
   static_assert(std::is_trivially_copyable_v<P4> && std::is_standard_layout_v<P4>);
   const P3 points[2] = {TestFixture::Pt(1, 2, 3), TestFixture::Pt(5, -2, 4)};
   EXPECT_EQ(static_cast<const Real*>(points[0])[4], Real(-2));
   // The homogeneous point's ZERO is a position (w = 1), the generic one all 0.
-  EXPECT_EQ(P4::ZERO, P4(Real(0), Real(0), Real(0), Real(1)));
-  EXPECT_EQ(P4(CKRPointT<4, Real, Other>::ZERO()).W(), Real(0));
-  // Moving a homogeneous point keeps z and makes it a position.
-  const auto moved = P4(Real(1), Real(1), Real(5), Real(7)).PolarBy(M::HALF_PI, Real(2));
-  EXPECT_TRUE(moved.Approx_Equal(P4(Real(1), Real(3), Real(5), Real(1)), 5));
-}
-
-// Integer arguments (literals) pick the Real constructor and Set: they are
-// equally close to both precisions, and must not round through the other one.
-TYPED_TEST(CKRPointTTest, IntegerArgumentsUseReal) {
-  KR_MATH_TEST_TYPES;
   constexpr P4 homogeneous(0, 0, 0, 1);
   EXPECT_EQ(homogeneous, P4::ZERO);
+  EXPECT_EQ(P4(CKRPointT<4, Real, Other>::ZERO()).W(), Real(0));
   EXPECT_EQ(V3(0, 0, 1), V3::UNIT_Z);
   // 2^24 + 1 has no float form: a double pair keeps it exactly.
   const P3 big(16777217, 0L, short(2));
@@ -56,11 +49,14 @@ TYPED_TEST(CKRPointTTest, IntegerArgumentsUseReal) {
   EXPECT_EQ(set, big);
   // Calls of one precision keep their constructors.
   EXPECT_EQ(P2(Other(0.1), Other(0.2)), P2(Real(Other(0.1)), Real(Other(0.2))));
+  // Moving a homogeneous point keeps z and makes it a position.
+  const auto moved = P4(Real(1), Real(1), Real(5), Real(7)).PolarBy(M::HALF_PI, Real(2));
+  EXPECT_TRUE(moved.Approx_Equal(P4(Real(1), Real(3), Real(5), Real(1)), 5));
 }
 
 // "%f" for every component, the same digits as the C library's in the C
 // locale, read back to the same text, on four threads at once (the text
-// forms share no state).
+// forms share no state), whatever the process locale.
 TYPED_TEST(CKRPointTTest, ToStringWritesSixDecimalsAndReadsBack) {
   KR_MATH_TEST_TYPES;
   EXPECT_EQ(V3(Real(0), Real(-0.0), Real(1e-7)).ToString(), L"0.000000,-0.000000,0.000000");
@@ -90,6 +86,17 @@ TYPED_TEST(CKRPointTTest, ToStringWritesSixDecimalsAndReadsBack) {
   for (std::thread& thread : threads)
     thread.join();
   EXPECT_EQ(failures, 0);
+  // A host that sets a locale with a decimal comma (where installed) still
+  // gets and reads the "." forms.
+  if (std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr) {
+    const std::wstring localised = TestFixture::Printf(1.5, -2);
+    const CKRString text = P2(Real(1.5), Real(-2)).ToString();
+    p.FromString(L"1.25,-2.5");
+    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(localised, L"1,500000,-2,000000");  // the locale was in force
+    EXPECT_EQ(text, L"1.500000,-2.000000");
+    EXPECT_EQ(p, P2(Real(1.25), Real(-2.5)));
+  }
 }
 
 // Missing pieces keep their value, extra ones are ignored, empty and
@@ -125,21 +132,4 @@ TYPED_TEST(CKRPointTTest, FromStringReadsUpToNPieces) {
   P4 homogeneous = P4::ZERO;
   homogeneous.FromString(L"1,2,3");
   EXPECT_EQ(homogeneous, P4(Real(1), Real(2), Real(3), Real(1)));
-}
-
-// A host that sets a locale with a decimal comma still gets and reads the
-// "." forms.
-TYPED_TEST(CKRPointTTest, TextFormsIgnoreTheProcessLocale) {
-  KR_MATH_TEST_TYPES;
-  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
-    GTEST_SKIP() << "de_DE.UTF-8 is not installed";
-  // The locale is in force: the C library writes a decimal comma.
-  const std::wstring localised = TestFixture::Printf(1.5, -2);
-  const CKRString text = P2(Real(1.5), Real(-2)).ToString();
-  P2 read = P2::ZERO;
-  read.FromString(L"1.25,-2.5");
-  std::setlocale(LC_ALL, "C");
-  EXPECT_EQ(localised, L"1,500000,-2,000000");
-  EXPECT_EQ(text, L"1.500000,-2.000000");
-  EXPECT_EQ(read, P2(Real(1.25), Real(-2.5)));
 }
