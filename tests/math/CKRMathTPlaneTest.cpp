@@ -16,7 +16,7 @@ protected:
   // Distance between two angles around the circle.
   static double AngleGap(double a, double b) { return std::fabs(std::remainder(a - b, 2 * std::numbers::pi)); }
 };
-TYPED_TEST_SUITE(CKRMathTPlaneTest, KRPrecisionPairs, KRPrecisionPairNames);
+TYPED_TEST_SUITE(CKRMathTPlaneTest, KRPrecisionPairs);
 
 // Angles reduce into [0, TWO_PI), congruent up to the snapping of values
 // within 1e-6 of the ends; huge and non-finite angles end at 0. Turns and
@@ -33,6 +33,7 @@ TYPED_TEST(CKRMathTPlaneTest, AnglesReduceAndTurn) {
     const Real a = Real(angles(random));
     const Real reduced = M::NormalizeAngle(a);
     ASSERT_TRUE(reduced >= Real(0) && reduced < M::TWO_PI) << a;
+    // Congruent modulo the (single-precision) TWO_PI, up to the snapping.
     const double gap = std::remainder(double(a) - double(reduced), double(M::TWO_PI));
     ASSERT_LE(std::fabs(gap), KRByPrecision<Real>(2e-4, 1e-8) + 1e-6) << a;
   }

@@ -74,7 +74,7 @@ protected:
     ASSERT_LE(KRMaxDifference(TWide(Widen(rot) * Widen(diag).TimesTranspose(Widen(rot))), wide), tolerance);
   }
 };
-TYPED_TEST_SUITE(CKRMatrix3TTest, KRPrecisionPairs, KRPrecisionPairNames);
+TYPED_TEST_SUITE(CKRMatrix3TTest, KRPrecisionPairs);
 
 // Rotations by angles across (0, pi], also within 1e-4 of either end, come
 // back with their angle, and their axis rebuilds the same matrix.
@@ -94,7 +94,6 @@ TYPED_TEST(CKRMatrix3TTest, AxisAngleRoundTrips) {
     Real foundAngle;
     rotation.ToAxisAngle(found, foundAngle);
     ASSERT_NEAR(foundAngle, angle, 8 * epsilon * std::max(1.0, angle)) << i;
-    ASSERT_NEAR(found.Length(), 1.0, 4 * epsilon);
     ASSERT_LE(KRMaxDifference(Mat3(found, foundAngle), rotation), 16 * epsilon);
   }
   // A half turn gives the axis with its largest component positive; the

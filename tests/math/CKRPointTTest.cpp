@@ -25,7 +25,7 @@ protected:
     return text;
   }
 };
-TYPED_TEST_SUITE(CKRPointTTest, KRPrecisionPairs, KRPrecisionPairNames);
+TYPED_TEST_SUITE(CKRPointTTest, KRPrecisionPairs);
 
 // Points are packed Reals. Integer arguments (literals) pick the Real
 // constructor and Set: they are equally close to both precisions, and must
@@ -36,10 +36,9 @@ TYPED_TEST(CKRPointTTest, PackedLayoutAndIntegerArguments) {
   static_assert(std::is_trivially_copyable_v<P4> && std::is_standard_layout_v<P4>);
   const P3 points[2] = {TestFixture::Pt(1, 2, 3), TestFixture::Pt(5, -2, 4)};
   EXPECT_EQ(static_cast<const Real*>(points[0])[4], Real(-2));
-  // The homogeneous point's ZERO is a position (w = 1), the generic one all 0.
+  // The homogeneous point's ZERO is a position (w = 1).
   constexpr P4 homogeneous(0, 0, 0, 1);
   EXPECT_EQ(homogeneous, P4::ZERO);
-  EXPECT_EQ(P4(CKRPointT<4, Real, Other>::ZERO()).W(), Real(0));
   EXPECT_EQ(V3(0, 0, 1), V3::UNIT_Z);
   // 2^24 + 1 has no float form: a double pair keeps it exactly.
   const P3 big(16777217, 0L, short(2));

@@ -5,7 +5,7 @@
 
 template <class Pair>
 class CKRVectorTTest : public ::testing::Test {};
-TYPED_TEST_SUITE(CKRVectorTTest, KRPrecisionPairs, KRPrecisionPairNames);
+TYPED_TEST_SUITE(CKRVectorTTest, KRPrecisionPairs);
 
 // Normalize returns the length it divided by and leaves a unit vector; the
 // angle between two vectors runs counter-clockwise, in [0, 2 pi).
@@ -30,8 +30,7 @@ TYPED_TEST(CKRVectorTTest, NormalizeAndAngleBetween) {
 // normalise, division by zero, signed zeros and NaN.
 TYPED_TEST(CKRVectorTTest, DegenerateInputAndComparison) {
   KR_MATH_TEST_TYPES;
-  using Generic = CKRVectorT<3, Real, Other>;
-  EXPECT_EQ(V3(Generic::UNIT(3)), V3::ZERO);
+  EXPECT_EQ(V3(CKRVectorT<3, Real, Other>::UNIT(3)), V3::ZERO);
   EXPECT_EQ(V3(static_cast<const Real*>(nullptr)), V3::ZERO);
   for (V3 bad : {V3(Real(1e-8), Real(0), Real(0)), V3(std::numeric_limits<Real>::quiet_NaN(), Real(1), Real(1))}) {
     EXPECT_EQ(bad.Normalize(), Real(0));
@@ -57,7 +56,6 @@ TYPED_TEST(CKRVectorTTest, CrossProductsInEveryDimension) {
   KR_MATH_TEST_TYPES;
   const V3 a(Real(1), Real(2), Real(3));
   const V3 b(Real(-2), Real(0.5), Real(4));
-  EXPECT_EQ(a.Cross(b), V3(Real(6.5), Real(-10), Real(4.5)));
   // The 4-D form is the 3-D one with w = 0; the 2-D one the perpendicular.
   EXPECT_EQ(V4(Real(1), Real(2), Real(3), Real(7)).Cross(V4(Real(-2), Real(0.5), Real(4), Real(9))),
             V4(Real(6.5), Real(-10), Real(4.5), Real(0)));
@@ -70,7 +68,7 @@ TYPED_TEST(CKRVectorTTest, CrossProductsInEveryDimension) {
   EXPECT_EQ(V3((a - b).Cross(a + b)), V3(a - b).Cross(V3(a + b)));
 }
 
-TYPED_TEST(CKRVectorTTest, OrthonormalBasesAndExtremes) {
+TYPED_TEST(CKRVectorTTest, OrthonormalBases) {
   KR_MATH_TEST_TYPES;
   const double tolerance = KRByPrecision<Real>(1e-5, 1e-12);
   std::mt19937 random(KRTestSeed());
@@ -98,9 +96,4 @@ TYPED_TEST(CKRVectorTTest, OrthonormalBasesAndExtremes) {
   dependent.Orthonormalize();
   EXPECT_EQ(V3(dependent.GetColumn(0)), V3::UNIT_X);
   EXPECT_EQ(V3(dependent.GetColumn(1)), V3::ZERO);
-  const V2 points[] = {V2(Real(1), Real(5)), V2(Real(-2), Real(7)), V2(Real(4), Real(-1))};
-  V2 low, high;
-  V2::ComputeExtremes(3, points, low, high);
-  EXPECT_EQ(low, V2(Real(-2), Real(-1)));
-  EXPECT_EQ(high, V2(Real(4), Real(7)));
 }

@@ -15,7 +15,6 @@
 #include <numbers>
 #include <ostream>
 #include <random>
-#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -43,12 +42,7 @@ struct KRPrecisionPair {
 
 using KRPrecisionPairs = ::testing::Types<KRPrecisionPair<float, double>, KRPrecisionPair<double, float>>;
 
-struct KRPrecisionPairNames {
-  template <class Pair>
-  static std::string GetName(int) {
-    return std::is_same_v<typename Pair::Real, float> ? "float" : "double";
-  }
-};
+// Test names end in /0 for the float pair and /1 for the double one.
 
 // `single` in the float instantiation, `twice` in the double one.
 template <class Real>
@@ -62,19 +56,16 @@ constexpr double KRByPrecision(double single, double twice) {
 template <class T>
   requires requires(const T& t) { T::GetN() + t[0]; }
 void PrintTo(const T& tuple, std::ostream* out) {
-  *out << "(";
+  *out << std::setprecision(std::numeric_limits<std::remove_cvref_t<decltype(tuple[0])>>::max_digits10) << "(";
   for (int i = 0; i < T::GetN(); ++i)
     *out << (i > 0 ? ", " : "") << tuple[i];
   *out << ")";
 }
 template <class T>
-  requires requires(const T& m) { T::Vector::GetN() + m(0, 0); }
+  requires requires(const T& m) { m.GetRow(0).GetN() + m(0, 0); }
 void PrintTo(const T& m, std::ostream* out) {
-  constexpr int n = T::Vector::GetN();
-  *out << std::setprecision(std::numeric_limits<std::remove_cvref_t<decltype(m(0, 0))>>::max_digits10) << "(";
-  for (int i = 0; i < n * n; ++i)
-    *out << (i == 0 ? "" : i % n == 0 ? "; " : ", ") << m(i / n, i % n);
-  *out << ")";
+  for (int r = 0; r < T::Vector::GetN(); ++r)
+    PrintTo(m.GetRow(r), out);
 }
 template <class Real, class Other>
 void PrintTo(const CKRQuaternionT<Real, Other>& q, std::ostream* out) {
