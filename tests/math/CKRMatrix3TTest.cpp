@@ -20,8 +20,8 @@ protected:
   // random, with a repeated eigenvalue, or of rank 1; every seventh scaled
   // towards the ends of the range.
   static TMatrix RandomMatrix(std::mt19937& random, int kind) {
-    const double limit = KRByPrecision<TReal>(30, 250);
-    const TReal scale = TReal(std::pow(2.0, kind % 7 ? 0.0 : std::uniform_real_distribution<double>(-limit, limit)(random)));
+    const double limit = kind % 7 ? 0.0 : KRByPrecision<TReal>(30, 250);
+    const TReal scale = TReal(std::pow(2.0, std::uniform_real_distribution<double>(-limit, limit)(random)));
     const TReal a = TReal(std::uniform_real_distribution<double>(-1, 1)(random));
     const TMatrix rotation(KRRandomUnit<TVector>(random), a * TReal(3));
     TMatrix m = KRRandomMatrix<TMatrix>(random);
