@@ -2,17 +2,7 @@
 // pair, and tolerances that depend on the precision.
 #pragma once
 
-#include <krCoreLib/math/CKRMathT.h>
-#include <krCoreLib/math/CKRMatrix2T.h>
-#include <krCoreLib/math/CKRMatrix3T.h>
-#include <krCoreLib/math/CKRMatrix4T.h>
-#include <krCoreLib/math/CKRPoint2T.h>
-#include <krCoreLib/math/CKRPoint3T.h>
-#include <krCoreLib/math/CKRPoint4T.h>
-#include <krCoreLib/math/CKRQuaternionT.h>
-#include <krCoreLib/math/CKRVector2T.h>
-#include <krCoreLib/math/CKRVector3T.h>
-#include <krCoreLib/math/CKRVector4T.h>
+#include <krCoreLib/krCoreLib.h>
 
 #include "KRTestSeed.h"
 
@@ -25,7 +15,6 @@
 #include <numbers>
 #include <ostream>
 #include <random>
-#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -53,12 +42,7 @@ struct KRPrecisionPair {
 
 using KRPrecisionPairs = ::testing::Types<KRPrecisionPair<float, double>, KRPrecisionPair<double, float>>;
 
-struct KRPrecisionPairNames {
-  template <class Pair>
-  static std::string GetName(int) {
-    return std::is_same_v<typename Pair::Real, float> ? "float" : "double";
-  }
-};
+// Test names end in /0 for the float pair and /1 for the double one.
 
 // `single` in the float instantiation, `twice` in the double one.
 template <class Real>
@@ -66,33 +50,22 @@ constexpr double KRByPrecision(double single, double twice) {
   return std::is_same_v<Real, float> ? single : twice;
 }
 
-// Failure messages show the components (the classes also convert to
-// pointers, which GoogleTest would print otherwise).
-template <template <int, class, class> class Tuple, int N, class Real, class Other>
-void PrintTo(const Tuple<N, Real, Other>& tuple, std::ostream* out) {
-  *out << "(";
-  for (int i = 0; i < N; ++i)
+// Failure messages show the entries (the classes also convert to pointers,
+// which GoogleTest would print otherwise): tuples by their components,
+// matrices row by row.
+template <class T>
+  requires requires(const T& t) { T::GetN() + t[0]; }
+void PrintTo(const T& tuple, std::ostream* out) {
+  *out << std::setprecision(std::numeric_limits<std::remove_cvref_t<decltype(tuple[0])>>::max_digits10) << "(";
+  for (int i = 0; i < T::GetN(); ++i)
     *out << (i > 0 ? ", " : "") << tuple[i];
   *out << ")";
 }
-template <int N, class Real, class Other>
-void PrintTo(const CKRMatrixT<N, Real, Other>& m, std::ostream* out) {
-  *out << std::setprecision(std::numeric_limits<Real>::max_digits10) << "(";
-  for (int i = 0; i < N * N; ++i)
-    *out << (i == 0 ? "" : i % N == 0 ? "; " : ", ") << m(i / N, i % N);
-  *out << ")";
-}
-template <class Real, class Other>
-void PrintTo(const CKRMatrix2T<Real, Other>& m, std::ostream* out) {
-  PrintTo(static_cast<const CKRMatrixT<2, Real, Other>&>(m), out);
-}
-template <class Real, class Other>
-void PrintTo(const CKRMatrix3T<Real, Other>& m, std::ostream* out) {
-  PrintTo(static_cast<const CKRMatrixT<3, Real, Other>&>(m), out);
-}
-template <class Real, class Other>
-void PrintTo(const CKRMatrix4T<Real, Other>& m, std::ostream* out) {
-  PrintTo(static_cast<const CKRMatrixT<4, Real, Other>&>(m), out);
+template <class T>
+  requires requires(const T& m) { m.GetRow(0).GetN() + m(0, 0); }
+void PrintTo(const T& m, std::ostream* out) {
+  for (int r = 0; r < T::Vector::GetN(); ++r)
+    PrintTo(m.GetRow(r), out);
 }
 template <class Real, class Other>
 void PrintTo(const CKRQuaternionT<Real, Other>& q, std::ostream* out) {
@@ -131,6 +104,15 @@ Matrix KRRandomMatrix(std::mt19937& random, double range = 1) {
     for (int c = 0; c < Matrix::Vector::GetN(); ++c)
       m(r, c) = Real(value(random));
   return m;
+}
+// A unit 3-D vector uniform over the directions.
+template <class Vector3>
+Vector3 KRRandomUnit(std::mt19937& random) {
+  std::normal_distribution<double> value;
+  const double x = value(random), y = value(random), z = value(random);
+  const double length = std::sqrt(x * x + y * y + z * z);
+  using Real = std::remove_cvref_t<decltype(Vector3::ZERO.X())>;
+  return Vector3(Real(x / length), Real(y / length), Real(z / length));
 }
 // A unit quaternion uniform over the rotations.
 template <class Quaternion>

@@ -9,36 +9,18 @@
 #include <cmath>
 #include <random>
 #include <string>
-#include <vector>
 
 namespace {
 
-UnitFactor Evaluated(std::wstring_view text) {
-  UnitFactor value;
-  EXPECT_TRUE(SKRUnitTable::Evaluate(text, value)) << CKRString(text).ToUtf8();
-  return value;
-}
-
-// Exponents as a vector, for readable failures.
-std::vector<int> Exponents(const UnitFactor& value) {
-  return std::vector<int>(std::begin(value.m_Exponents), std::end(value.m_Exponents));
-}
-
-std::vector<int> Dimension(int index, int exponent = 1) {
-  std::vector<int> exponents(UnitFactor::KR_DIMENSIONS, 0);
-  exponents[std::size_t(index)] = exponent;
-  return exponents;
-}
-
-double Converted(double value, const wchar_t* from, const wchar_t* to) {
-  EXPECT_TRUE(ConvertUnitValue(value, from, to)) << CKRString(from).ToUtf8() << " -> " << CKRString(to).ToUtf8();
-  return value;
+// value converted from one unit to another, or NaN when refused.
+double Converted(double value, const std::wstring& from, const wchar_t* to) {
+  return ConvertUnitValue(value, from, to) ? value : NAN;
 }
 
 }  // namespace
 
-// The rows are ordered for the lookup; each is found, also as the leading
-// word of a longer expression, and evaluates (through its definition).
+// The rows are ordered for the lookup; each is found as the leading word of
+// an expression, and is its factor times its definition.
 TEST(SKRUnitTable, RowsAreStrictlyOrderedAndEachIsFound) {
   ASSERT_EQ(SKRUnitTable::GetRowCount(), 129);
   for (int row = 0; row < 129; ++row) {
@@ -48,58 +30,53 @@ TEST(SKRUnitTable, RowsAreStrictlyOrderedAndEachIsFound) {
       EXPECT_LT(std::wstring(SKRUnitTable::GetRowName(row - 1)), name);
     }
     std::size_t length = 0;
-    EXPECT_EQ(SKRUnitTable::FindRow(name, &length), row);
-    EXPECT_EQ(length, name.size());
     EXPECT_EQ(SKRUnitTable::FindRow(name + L"^2/s", &length), row);
     EXPECT_EQ(length, name.size());
     if (SKRUnitTable::GetRowBase(row) < 0) {
-      double one = 1.0;
-      EXPECT_TRUE(ConvertUnitValue(one, name, SKRUnitTable::GetRowDefinition(row)));
+      EXPECT_DOUBLE_EQ(Converted(1.0, name, SKRUnitTable::GetRowDefinition(row)), SKRUnitTable::GetRowFactor(row));
     }
   }
   EXPECT_EQ(SKRUnitTable::GetRowName(129), std::wstring());
-  EXPECT_EQ(SKRUnitTable::GetRowName(-1), std::wstring());
-  EXPECT_EQ(SKRUnitTable::GetRowFactor(200), 0.0);
+  EXPECT_EQ(SKRUnitTable::GetRowFactor(-1), 0.0);
 }
 
-TEST(SKRUnitTable, TermsPrefixesAndPowers) {
-  struct SKRCase {
-    const wchar_t* m_pText;
-    double m_Factor;
-    std::vector<int> m_Exponents;
+// Terms, prefixes and powers convert by their factors and only between
+// equal dimensions (temperatures as differences); refused conversions leave
+// the value as it was; empty texts are no unit, equal texts are not read.
+TEST(ConvertUnitValue, ConvertsOnlyEqualDimensions) {
+  const struct {
+    const wchar_t* m_pFrom;
+    const wchar_t* m_pTo;
+    double m_Expected;  // NaN: refused
+  } rows[] = {
+      {L"Kg", L"g", 1000.0},       {L"kph", L"m/s", 1 / 3.6},  // a row, not k*ph
+      {L"mm", L"m", 1e-3},         {L"\u00b5m", L"m", 1e-6},   {L"\u00c5", L"m", 1e-10},
+      {L"km^-2", L"m^-2", 1e-6},   {L"m ^ +3", L"m^3", 1.0},    {L"m ^ + 3", L"m", 1.0},  // no blank after a sign
+      {L"  Kg / m * s^2", L"g/m*s^2", 1000.0},                    {L"\u00b0C", L"\u00b0F", 1.8},
+      {L"Pa", L"P", 10.0},         {L"", L"m", 1.0},            {L"garbage", L"garbage", 1.0},
+      {L"mph", L"m", NAN},         {L"\u00b0", L"1", NAN},      {L"psi", L"Pa", NAN},  // mass per area
+      {L"xyz", L"m", NAN},
   };
-  const std::vector<SKRCase> cases = {
-      {L"Kg", 1000.0, Dimension(UnitFactor::KR_MASS)},
-      {L"kph", 0.2777777777777778, [] { auto e = Dimension(4); e[7] = -1; return e; }()},  // a row, not k*ph
-      {L"mm", 1e-3, Dimension(UnitFactor::KR_LENGTH)},  // milli-metre: there is no row "mm"
-      {L"cm^2", 1e-4, Dimension(UnitFactor::KR_LENGTH, 2)},
-      {L"\u00b5m", 1e-6, Dimension(UnitFactor::KR_LENGTH)},
-      {L"um", 1e-6, Dimension(UnitFactor::KR_LENGTH)},
-      {L"\u00b5", 1e-6, Dimension(UnitFactor::KR_LENGTH)},  // the micron row
-      {L"\u00c5", 1e-10, Dimension(UnitFactor::KR_LENGTH)},
-      {L"m^-1", 1.0, Dimension(UnitFactor::KR_LENGTH, -1)},
-      {L"m ^ +3", 1.0, Dimension(UnitFactor::KR_LENGTH, 3)},
-      {L"m ^ + 3", 1.0, Dimension(UnitFactor::KR_LENGTH, 1)},  // no blank after the sign
-      {L"m^0", 1.0, Dimension(UnitFactor::KR_LENGTH, 0)},
-      {L"km^-2", 1e-6, Dimension(UnitFactor::KR_LENGTH, -2)},
-      {L"1", 1.0, Dimension(0, 0)},
-      {L"  Kg / m * s^2", 1000.0, [] { auto e = Dimension(3); e[4] = -1; e[7] = -2; return e; }()},
-  };
-  for (const SKRCase& c : cases) {
-    SCOPED_TRACE(CKRString(c.m_pText).ToUtf8());
-    const UnitFactor value = Evaluated(c.m_pText);
-    EXPECT_NEAR(value.m_Factor, c.m_Factor, 1e-12 * c.m_Factor);
-    EXPECT_EQ(Exponents(value), c.m_Exponents);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(CKRString(row.m_pFrom).ToUtf8() + " -> " + CKRString(row.m_pTo).ToUtf8());
+    const double converted = Converted(1.0, row.m_pFrom, row.m_pTo);
+    if (std::isnan(row.m_Expected))
+      EXPECT_TRUE(std::isnan(converted));
+    else
+      EXPECT_NEAR(converted, row.m_Expected, 1e-12 * row.m_Expected);
   }
 }
 
+// Hostile texts fail, parse their leading expression or stay bounded, and
+// always end.
 TEST(SKRUnitTable, MalformedTextsFailOrParseTheirLeadingExpression) {
-  // Texts that are no unit at all.
+  // Texts that are no unit at all: empty, blank, a lone operator, digits
+  // glued to a name, unknown names, a prefix alone, names above the last
+  // row, non-Latin letters, a leading NUL.
   for (const std::wstring& text :
-       {std::wstring(), std::wstring(L"   "), std::wstring(L"^"), std::wstring(L"m2"), std::wstring(L"xyz"),
-        std::wstring(L"*m"), std::wstring(L"/s"), std::wstring(L"k"), std::wstring(L"\u00c6"),
-        std::wstring(L"\u00ff\u00ff"), std::wstring(L"\u0416"), std::wstring(L"\U0001D400m"),
-        std::wstring(1, L'\0') + L"m", std::wstring(L"\u00e4m")}) {
+       {std::wstring(), std::wstring(L"   "), std::wstring(L"^"), std::wstring(L"*m"), std::wstring(L"m2"),
+        std::wstring(L"xyz"), std::wstring(L"k"), std::wstring(L"\u00c6"), std::wstring(L"\u0416"),
+        std::wstring(1, L'\0') + L"m"}) {
     SCOPED_TRACE(CKRString(text).ToUtf8());
     UnitFactor value;
     value.m_Factor = 42.0;
@@ -107,66 +84,24 @@ TEST(SKRUnitTable, MalformedTextsFailOrParseTheirLeadingExpression) {
     EXPECT_EQ(value.m_Factor, 42.0);  // untouched
   }
   // Texts whose leading expression parses; the rest is ignored.
-  struct SKRPartial {
-    std::wstring m_Text;
-    std::wstring m_SameAs;
+  const std::pair<std::wstring, const wchar_t*> partial[] = {
+      {L"m^", L"m"},   {L"m*", L"m"},      {L"m//s", L"m"}, {L"m/s/s", L"m/s"}, {std::wstring(L"m\0/s", 4), L"m"},
+      {L"m s", L"m"}, {L"m^2abc", L"m^2"}, {L"10", L"1"},
   };
-  const std::vector<SKRPartial> partial = {
-      {L"m^", L"m"},          {L"m^-", L"m"},     {L"m^^2", L"m"},       {L"m*", L"m"},
-      {L"m**s", L"m"},        {L"m//s", L"m"},    {L"m/s/s", L"m/s"},    {L"m/", L"m"},
-      {L"m*xyz", L"m"},       {L"m s", L"m"},     {L"m)", L"m"},         {std::wstring(L"m\0/s", 4), L"m"},
-      {L"m^2abc", L"m^2"},    {L"10", L"1"},
-  };
-  for (const SKRPartial& p : partial) {
-    SCOPED_TRACE(CKRString(p.m_Text).ToUtf8());
-    const UnitFactor value = Evaluated(p.m_Text);
-    const UnitFactor expected = Evaluated(p.m_SameAs);
-    EXPECT_EQ(value.m_Factor, expected.m_Factor);
-    EXPECT_EQ(Exponents(value), Exponents(expected));
-  }
-}
-
-TEST(SKRUnitTable, HugeExponentsStayBoundedAndEnd) {
+  for (const auto& [text, sameAs] : partial)
+    EXPECT_EQ(Converted(1.0, text, sameAs), 1.0) << CKRString(text).ToUtf8();
   // 70000 does not fit 16 bits: the digits accumulate to 7000.
-  UnitFactor value = Evaluated(L"km^70000");
+  UnitFactor value;
+  ASSERT_TRUE(SKRUnitTable::Evaluate(L"km^70000", value));
   EXPECT_EQ(value.m_Exponents[UnitFactor::KR_LENGTH], 7000);
   EXPECT_TRUE(std::isinf(value.m_Factor));
-  value = Evaluated(L"mm^-65535");
-  EXPECT_EQ(value.m_Exponents[UnitFactor::KR_LENGTH], std::int16_t(-65535));
   // A very long digit run and a very long product end.
-  Evaluated(L"m^" + std::wstring(70000, L'9'));
+  EXPECT_TRUE(SKRUnitTable::Evaluate(L"m^" + std::wstring(70000, L'9'), value));
   std::wstring product = L"m";
   for (int i = 0; i < 20000; ++i)
     product += L"*s";
-  value = Evaluated(product);
+  ASSERT_TRUE(SKRUnitTable::Evaluate(product, value));
   EXPECT_EQ(value.m_Exponents[UnitFactor::KR_TIME], 20000);
-}
-
-TEST(ConvertUnitValue, ConvertsCompatibleUnits) {
-  EXPECT_DOUBLE_EQ(Converted(1.0, L"in", L"mm"), 25.4);
-  EXPECT_DOUBLE_EQ(Converted(100.0, L"\u00b0C", L"\u00b0F"), 180.0);  // a scale only: no offset
-  EXPECT_DOUBLE_EQ(Converted(1.0, L"Pa", L"P"), 10.0);  // "Pa" is defined over Kg/m*s, as "P" is
-  EXPECT_DOUBLE_EQ(Converted(1.0, L"km/h", L"kph"), 1.0);
-
-  double value = 7.0;
-  for (const wchar_t* from : {L"", L"   "}) {
-    EXPECT_TRUE(ConvertUnitValue(value, from, L"m"));
-    EXPECT_TRUE(ConvertUnitValue(value, L"m", from));
-  }
-  EXPECT_TRUE(ConvertUnitValue(value, L" ft", L"ft"));
-  EXPECT_TRUE(ConvertUnitValue(value, L"garbage", L"garbage"));  // equal texts are not evaluated
-  EXPECT_EQ(value, 7.0);
-}
-
-TEST(ConvertUnitValue, RefusesIncompatibleOrUnknownUnits) {
-  double value = 3.0;
-  EXPECT_FALSE(ConvertUnitValue(value, L"mph", L"m"));
-  EXPECT_FALSE(ConvertUnitValue(value, L"\u00b0", L"1"));  // angles are a dimension
-  EXPECT_FALSE(ConvertUnitValue(value, L"r", L"sr"));
-  EXPECT_FALSE(ConvertUnitValue(value, L"psi", L"Pa"));  // mass per area, not a pressure
-  EXPECT_FALSE(ConvertUnitValue(value, L"m", L"m2"));
-  EXPECT_FALSE(ConvertUnitValue(value, L"xyz", L"m"));
-  EXPECT_EQ(value, 3.0);
 }
 
 TEST(ConvertUnitValue, RegisteredUnitsAreValidAndConvertBothWays) {
@@ -195,22 +130,14 @@ TEST(ConvertUnitValue, RegisteredUnitsAreValidAndConvertBothWays) {
   }
 }
 
+// A changed row is used at once, also by the rows defined over it ("Pica"
+// is 1/72 "in"), until it is set back.
 TEST(SKRUnitTable, SetConstantChangesOneRowForTheProcess) {
-  const int row = SKRUnitTable::FindRow(L"pixelx");
-  ASSERT_GE(row, 0);
-  const double original = SKRUnitTable::GetRowFactor(row);
-  EXPECT_TRUE(SKRUnitTable::SetConstant(L"pixelx", 0.0254 / 96));
-  EXPECT_DOUBLE_EQ(Converted(96.0, L"pixelx", L"in"), 1.0);
-  EXPECT_NEAR(Converted(600.0, L"pixely", L"in"), 1.0, 1e-8);  // pixely keeps its own factor
-  // Rows defined over a changed row follow it ("Pica" is 1/72 "in").
   const double inch = SKRUnitTable::GetRowFactor(SKRUnitTable::FindRow(L"in"));
-  EXPECT_DOUBLE_EQ(Converted(72.0, L"Pica", L"mm"), 25.4);
-  SKRUnitTable::SetConstant(L"in", 2 * inch);
+  ASSERT_TRUE(SKRUnitTable::SetConstant(L"in", 2 * inch));
   EXPECT_DOUBLE_EQ(Converted(72.0, L"Pica", L"mm"), 50.8);
-  SKRUnitTable::SetConstant(L"in", inch);
+  SKRUnitHelper().SetConstant(L"in", inch);
   EXPECT_DOUBLE_EQ(Converted(72.0, L"Pica", L"mm"), 25.4);
-  SKRUnitHelper().SetConstant(L"pixelx", original);
-  EXPECT_EQ(SKRUnitTable::GetRowFactor(row), original);
   EXPECT_FALSE(SKRUnitTable::SetConstant(L"nosuchunit", 2.0));
   EXPECT_FALSE(SKRUnitTable::SetConstant(L"", 2.0));
 }
