@@ -1,5 +1,5 @@
-// Tools in their host: switching during delivery, refusal, and tools loaded
-// from a store.
+// Tools in their host: dispatch by kind, switching during delivery,
+// refusal, and tools loaded from a store.
 #include "KRFrameworkTestObjects.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +28,47 @@ protected:
 };
 
 }  // namespace
+
+// Each kind reaches its own handler with the event's values (the world
+// point gains w = 1); unknown kinds, focus changes and plain observations
+// reach no handler of another kind.
+TEST_F(CKRToolTest, DispatchesEachKindToItsHandler) {
+  AddTool("t");
+  ASSERT_EQ(m_Host.SetActiveTool(0), 1);
+  const std::pair<int, const char*> cases[] = {
+      {CKRToolEvent::KIND_MOUSE_DOWN, "t:down 7 9 -10 1.5 2.5 3.5 1"}, {CKRToolEvent::KIND_MOUSE_MOVE, "t:move 7"},
+      {CKRToolEvent::KIND_MOUSE_UP, "t:up 7"},          {CKRToolEvent::KIND_KEY_DOWN, "t:keydown 7 8"},
+      {CKRToolEvent::KIND_KEY_UP, "t:keyup 7 8"},       {CKRToolEvent::KIND_PAINT, "t:paint empty 1"},
+      {CKRToolEvent::KIND_MOUSE_WHEEL, "t:wheel -120"}, {CKRToolEvent::KIND_MOUSE_LEAVE, "t:leave"},
+      {CKRToolEvent::KIND_IGNORED, nullptr},            {9, nullptr},
+      {-1, nullptr},
+  };
+  for (const auto& [kind, expected] : cases) {
+    SCOPED_TRACE(kind);
+    auto* event = NewObject<CKRToolEvent>(CKRToolEvent::GetCKRToolEventType());
+    event->m_Kind = kind;
+    event->m_FirstParameter = 7;
+    event->m_SecondParameter = 8;
+    event->m_PositionX = 9;
+    event->m_PositionY = -10;
+    event->m_WheelDelta = -120;
+    event->m_WorldX = 1.5;
+    event->m_WorldY = 2.5;
+    event->m_WorldZ = 3.5;
+    m_Log.clear();
+    m_Host.RaiseEvent(event);
+    EXPECT_EQ(m_Log, expected != nullptr ? Log{expected} : Log{});
+  }
+  m_Log.clear();
+  CKRWnd other(L"other");
+  auto* focus = NewObject<CKRFocusEvent>(CKRFocusEvent::GetCKRFocusEventType());
+  focus->m_Gained = true;
+  focus->m_pWindow = &other;
+  m_Host.RaiseEvent(focus);
+  m_Host.RaiseEvent(NewObject<CKRFocusEvent>(CKRFocusEvent::GetCKRFocusEventType()));
+  m_Host.RaiseEvent(NewObject<CKRObservation>(CKRObservation::GetCKRObservationType()));
+  EXPECT_EQ(m_Log, (Log{"t:focus+ other", "t:focus-"}));
+}
 
 // A switch made while an event is delivered takes effect when the pass
 // ends: an event raised inside it still reaches the tool that was active.

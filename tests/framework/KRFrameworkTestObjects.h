@@ -6,6 +6,7 @@
 #include <krCoreLib/framework/CKRGraphNodeVisitor.h>
 #include <krCoreLib/framework/CKRObservable.h>
 #include <krCoreLib/framework/CKRTool.h>
+#include <krCoreLib/geometry/CKRBoundT.h>
 #include <krCoreLib/objectmodel/CKRTypeSystem.h>
 #include <krCoreLib/ui/CKRMDIChildWnd.h>
 
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -132,6 +134,30 @@ public:
     return activate != 0 ? m_Refuse : 0;
   }
   void OnMouseLeave() override { Write("leave"); }
+  void OnMouseDown(int button, unsigned int, CKRScreenPoint point, const WorldPoint& world) override {
+    Write("down " + Text(button, point.x, point.y, world[0], world[1], world[2], world[3]));
+  }
+  void OnMouseMove(int button, unsigned int, CKRScreenPoint, const WorldPoint&) override { Write("move " + Text(button)); }
+  void OnMouseUp(int button, unsigned int, CKRScreenPoint, const WorldPoint&) override { Write("up " + Text(button)); }
+  void OnMouseWheel(short delta, unsigned int, CKRScreenPoint, const WorldPoint&) override { Write("wheel " + Text(delta)); }
+  void OnKeyDown(unsigned int key, unsigned int flags, int, int) override { Write("keydown " + Text(key, flags)); }
+  void OnKeyUp(unsigned int key, unsigned int flags, int, int) override { Write("keyup " + Text(key, flags)); }
+  void OnPaint(CKRDeviceContext, int, CKRScreenSize, const PaintBound& bound, double scale) override {
+    Write("paint " + Text(bound.IsEmpty() ? "empty" : "bound", scale));
+  }
+  void OnFocusChanged(bool gained, CKRWnd* window) override {
+    Write(gained ? "focus+ " + window->GetTitle().ToUtf8() : "focus-");
+  }
+
+private:
+  template <class... T>
+  static std::string Text(const T&... values) {
+    std::ostringstream text;
+    ((text << values << ' '), ...);
+    std::string result = text.str();
+    result.pop_back();
+    return result;
+  }
 };
 
 // Saves framework objects into the memory store of tests/common and loads

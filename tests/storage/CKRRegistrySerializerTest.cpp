@@ -1,5 +1,6 @@
 #include <krCoreLib/storage/registry/CKRRegistrySerializer.h>
 
+#include <krCoreLib/framework/CKRGraphNodeVisitor.h>
 #include <krCoreLib/framework/CKRPreferences.h>
 #include <krCoreLib/storage/registry/CKRRegistryTypeManifest.h>
 
@@ -22,6 +23,11 @@ Bytes ListBytes(const std::vector<std::string>& strings, int count = -1) {
       bytes.insert(bytes.end(), {static_cast<std::uint8_t>(c), 0});
   }
   return bytes;
+}
+
+template <class T>
+T* New(IKRObjectType* type) {
+  return static_cast<T*>(type->CreateInstance(CKRGuid()));
 }
 
 CKRRegistrySerializer* NewUnplacedSerializer() {
@@ -135,6 +141,7 @@ TEST_F(CKRRegistrySerializerTest, TypedValuesAndHostileValues) {
   EXPECT_TRUE(s->Read(L"rect", dwords) && dwords == CKRRegistryDWordArray({2, 4, 1, 3, 0}));
   EXPECT_EQ(s->Write(L"too wide", 0x100000000ul), 0);
   EXPECT_EQ(s->Write(L"beyond the store's limit", CKRString(std::size_t(600000), L'x')), 0);
+  EXPECT_EQ(s->Write(L"null inside", CKRString(std::wstring(L"a\0b", 3))), 0);
 
   Bytes longString = ListBytes({"ab"});
   longString[5] = 200;  // 200 characters announced, 2 present
@@ -226,6 +233,47 @@ TEST_F(CKRRegistrySerializerTest, HostileStoredFieldsLoadAsTheEmptyValue) {
 
 // A store file that is not a database: every call fails, where a write
 // would otherwise report success.
+// The framework's storable classes in one store: preferences with two
+// sections and a graph with a cycle come back whole.
+TEST_F(CKRRegistrySerializerTest, PreferencesAndGraphsRoundTrip) {
+  auto* preferences = New<CKRPreferences>(CKRPreferences::GetCKRPreferencesType());
+  for (const wchar_t* name : {L"Display", L"Units"}) {
+    auto* section = New<CKRPreferenceSection>(CKRPreferenceSection::GetCKRPreferenceSectionType());
+    section->SetName(name);
+    preferences->GetPreferenceSectionMap().Add(section);
+  }
+  CKRGraphNode* nodes[3];
+  for (CKRGraphNode*& node : nodes)
+    node = New<CKRGraphNode>(CKRGraphNode::GetCKRGraphNodeType());
+  for (const auto& [a, b] : {std::pair{0, 1}, {1, 2}, {2, 0}}) {
+    auto* edge = New<CKRGraphEdge>(CKRGraphEdge::GetCKRGraphEdgeType());
+    edge->SetNodes(nodes[a], nodes[b]);
+    edge->Connect();
+  }
+  CKRRegistrySerializer* saver = NewSerializer(false);
+  ASSERT_TRUE(preferences->SerializeTo(saver) != 0 && nodes[0]->SerializeTo(saver) != 0);
+  saver->Release();
+
+  CKRRegistrySerializer* loader = NewSerializer(true);
+  auto* prefs = dynamic_cast<CKRPreferences*>(loader->GetObject(preferences->GetInstanceID(), CKRPreferences::TypeID));
+  auto* graph = dynamic_cast<CKRGraphNode*>(loader->GetObject(nodes[0]->GetInstanceID(), CKRGraphNode::TypeID));
+  ASSERT_TRUE(prefs != nullptr && graph != nullptr);
+  EXPECT_EQ(prefs->GetPreferenceSectionMap().GetCount(), 2);
+  auto* walk = New<CKRDFSVisitor>(CKRDFSVisitor::GetCKRDFSVisitorType());
+  walk->Start(graph);
+  EXPECT_EQ(walk->GetDFSNodeCollection()->GetCount(), 3);
+  walk->Release();
+  loader->Release();
+  auto* release = New<CKRReleaseVisitor>(CKRReleaseVisitor::GetCKRReleaseVisitorType());
+  release->Start(graph);
+  release->Start(nodes[0]);
+  release->Release();
+  for (CKRPreferences* each : {prefs, preferences}) {
+    each->GetPreferenceSectionMap().RemoveAll(true);
+    each->Release();
+  }
+}
+
 TEST_F(CKRRegistrySerializerTest, AStoreThatIsNotADatabaseFailsEveryCall) {
   for (const char* file : {"registry.db", "krCoreLib-volatile-registry.db"})
     KRWriteBytes(m_Scratch.Path(file), std::string(8192, 'x'));

@@ -105,7 +105,8 @@ public:
   // types need a cast). An unsigned long above 0xFFFFFFFF is refused.
   int Write(const CKRString& name, int value);
   int Write(const CKRString& name, unsigned long value);
-  // A string value with its terminator.
+  // A string value with its terminator. A text holding a null character
+  // is refused (0), since it would read back cut short.
   int Write(const CKRString& name, const CKRString& text);
   int Write(const CKRString& name, const wchar_t* text) { return Write(name, CKRString(text)); }
   // Binary values in the layout above.
