@@ -48,7 +48,7 @@ TYPED_TEST(CKRMatrixTTest, ProductsAreConsistent) {
     for (int i = 0; i < 200; ++i) {
       const Matrix a = KRRandomMatrix<Matrix>(random), b = KRRandomMatrix<Matrix>(random);
       const Matrix column = KRRandomMatrix<Matrix>(random);
-      const Vector v = column.GetColumn(0), u = column.GetColumn(1);
+      const Vector v = column.GetColumn(0);
       const Matrix ab = a * b;
       ASSERT_EQ(Matrix(ab.Transpose()), Matrix(b.Transpose() * a.Transpose()));
       ASSERT_EQ(a.TransposeTimes(b), a.Transpose() * b);
