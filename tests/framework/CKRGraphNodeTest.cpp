@@ -77,3 +77,28 @@ TEST(CKRGraphNode, LoadedGraphsKeepTheirShapeAndReleaseCleanly) {
   for (CKRGraphNode* node : Component(a))
     node->Release();
 }
+
+// A stored edge that only one of its nodes lists (a hostile or damaged
+// store) loads unconnected: the other node's release leaves it alone, and
+// releasing the listing node releases it without reaching for the other.
+TEST(CKRGraphNode, HalfListedStoredEdgeLoadsUnconnected) {
+  CKRTestPlace* a = NewPlace();
+  CKRTestPlace* b = NewPlace();
+  NewRoad(a, b);
+  CKRFrameworkStore store;
+  ASSERT_EQ(store.Save(a), 1);
+  store.Stored().m_Objects.at(b->GetInstanceID()).m_Links.begin()->second.clear();
+  auto* loadedA = store.Load<CKRGraphNode>(a->GetInstanceID(), CKRTestPlace::TypeID);
+  ASSERT_NE(loadedA, nullptr);
+  CKRGraphEdge* loadedEdge = loadedA->GetEdge(0);
+  ASSERT_NE(loadedEdge, nullptr);
+  EXPECT_FALSE(loadedEdge->IsConnected());
+  CKRGraphNode* loadedB = loadedEdge->GetSecondary();
+  ASSERT_NE(loadedB, nullptr);
+  EXPECT_EQ(loadedB->GetEdgeCollection()->GetCount(), 0);
+  EXPECT_EQ(loadedB->Release(), 1);
+  EXPECT_EQ(loadedA->Release(), 1);
+  EXPECT_FALSE(IsAlive(loadedEdge));
+  for (CKRGraphNode* node : Component(a))
+    node->Release();
+}
