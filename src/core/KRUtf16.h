@@ -16,7 +16,10 @@ struct SKRUtf16 {
   static void Encode(std::wstring_view text, std::u16string& out);
 
   // Stored texts (the registry's string data): little-endian UTF-16 bytes
-  // ending in a null unit. Appends the encoded text and the null unit to a
+  // ending in a null unit. A text holding a null character cannot be stored
+  // so: it would read back cut short at the null.
+  static bool HoldsNull(std::wstring_view text) { return text.find(L'\0') != std::wstring_view::npos; }
+  // Appends the encoded text and the null unit to a
   // byte container (std::string, std::vector<std::uint8_t>).
   template <class TBytes>
   static void EncodeTerminated(std::wstring_view text, TBytes& out) {

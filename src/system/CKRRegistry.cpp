@@ -45,10 +45,6 @@ void AppendEncoded(const CKRString& text, std::string& bytes) {
   SKRUtf16::EncodeTerminated(text.str(), bytes);
 }
 
-bool HasNull(const CKRString& text) {
-  return text.str().find(L'\0') != std::wstring::npos;
-}
-
 long WriteBytes(HKEY key, const wchar_t* name, std::uint32_t type, const std::string& bytes) {
   return KRRegSetValueEx(key, name, type, reinterpret_cast<const std::uint8_t*>(bytes.data()),
                          std::uint32_t(bytes.size()));
@@ -249,7 +245,7 @@ _EKRRegistryErrors CKRRegistry::GetRegValue(const wchar_t* section, const wchar_
 
 _EKRRegistryErrors CKRRegistry::PutRegValue(const wchar_t* section, const wchar_t* entry, const CKRString& value,
                                             HKEY key) {
-  if (HasNull(value))
+  if (SKRUtf16::HoldsNull(value.str()))
     return KRREGISTRY_FAILED;
   std::string bytes;
   AppendEncoded(value, bytes);
@@ -280,7 +276,7 @@ _EKRRegistryErrors CKRRegistry::PutRegValue(const wchar_t* section, const wchar_
   // An empty string, or one with a null, would end the list early on reading.
   std::string bytes;
   for (const CKRString& text : value) {
-    if (text.IsEmpty() || HasNull(text))
+    if (text.IsEmpty() || SKRUtf16::HoldsNull(text.str()))
       return KRREGISTRY_FAILED;
     AppendEncoded(text, bytes);
   }
@@ -335,7 +331,7 @@ _EKRRegistryErrors CKRRegistry::GetRegValue(const wchar_t* section, const wchar_
 _EKRRegistryErrors CKRRegistry::PutRegValue(const wchar_t* section, const wchar_t* entry,
                                             const std::map<CKRGuid, CKRString>& value, HKEY key) {
   for (const auto& [guid, text] : value)
-    if (HasNull(text))
+    if (SKRUtf16::HoldsNull(text.str()))
       return KRREGISTRY_FAILED;
   HKEY map = nullptr;
   const _EKRRegistryErrors result = OpenMapKey(section, entry, key, true, map);

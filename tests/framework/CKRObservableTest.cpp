@@ -15,7 +15,7 @@ constexpr CKRGuid kA = CKRTestObservationA::TypeID;
 class CKRObservableTest : public testing::Test {
 protected:
   void SetUp() override {
-    CKRTypeSystem::Initialize(CKRGuid::Literal("{6A000000-0000-4000-8000-0000000000F0}"));
+    CKRTypeSystem::Initialize(kFrameworkTestRepository);
     m_pSubject = NewObject<CKRModelVoid>(CKRModelVoid::GetCKRModelVoidType());
   }
   // Registered observers are released before their observable.

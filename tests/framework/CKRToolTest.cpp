@@ -9,7 +9,7 @@ namespace {
 class CKRToolTest : public testing::Test {
 protected:
   // Tools get their observers when the type system is up.
-  void SetUp() override { CKRTypeSystem::Initialize(CKRGuid::Literal("{6A000000-0000-4000-8000-0000000001F0}")); }
+  void SetUp() override { CKRTypeSystem::Initialize(kFrameworkTestRepository); }
 
   // A tool in the host's table, logging under `name`.
   CKRTestTool* AddTool(const char* name, CKRTestTool* tool = nullptr) {

@@ -22,8 +22,7 @@ KR_TEST_NO_OWN_FIELDS(CKRTestTool)
 
 CKRTestPlace* NewPlace(bool town) {
   // Storable types get their fields when the type system claims them.
-  static const bool s_Claimed =
-      (CKRTypeSystem::Initialize(CKRGuid::Literal("{6D000000-0000-4000-8000-000000000002}")), true);
+  static const bool s_Claimed = (CKRTypeSystem::Initialize(kFrameworkTestRepository), true);
   (void)s_Claimed;
   return town ? NewObject<CKRTestPlace>(CKRTestTown::GetCKRTestTownType())
               : NewObject<CKRTestPlace>(CKRTestPlace::GetCKRTestPlaceType());

@@ -20,6 +20,9 @@
 
 using Log = std::vector<std::string>;
 
+// The repository the framework tests claim their types into.
+inline constexpr CKRGuid kFrameworkTestRepository = CKRGuid::Literal("{6D000000-0000-4000-8000-000000000001}");
+
 // A new object of `type` as a T.
 template <class T>
 T* NewObject(IKRObjectType* type) {
@@ -167,7 +170,7 @@ public:
   static constexpr CKRGuid kDocumentID = CKRGuid::Literal("{6D000000-0000-4000-8000-0000000000D0}");
 
   // The storable test types get their fields.
-  CKRFrameworkStore() { CKRTypeSystem::Initialize(CKRGuid::Literal("{6D000000-0000-4000-8000-000000000001}")); }
+  CKRFrameworkStore() { CKRTypeSystem::Initialize(kFrameworkTestRepository); }
   ~CKRFrameworkStore() {
     if (m_pReader != nullptr)
       m_pReader->Release();

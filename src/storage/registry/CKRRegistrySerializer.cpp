@@ -256,8 +256,7 @@ int CKRRegistrySerializer::Write(const CKRString& name, unsigned long value) {
 }
 
 int CKRRegistrySerializer::Write(const CKRString& name, const CKRString& text) {
-  // Stored, it would read back cut short at the null.
-  if (text.str().find(L'\0') != std::wstring::npos)
+  if (SKRUtf16::HoldsNull(text.str()))
     return 0;
   const int written = SetValue(name, KRREG_SZ, Utf16Bytes(text));
   m_LastValueSize /= 2;
