@@ -7,6 +7,7 @@
 #include <krCoreLib/core/CKRString.h>
 
 #include <krCoreLib/platform/KRBStr.h>
+#include <krCoreLib/platform/KRLargeBlock.h>
 #include <krCoreLib/platform/KRGuidDef.h>
 #include <krCoreLib/platform/KRCmdTarget.h>
 #include <krCoreLib/platform/KRMenu.h>

@@ -49,14 +49,15 @@ TEST(CKRObjPtrList, AddFindAndRemove) {
     object->Release();
 }
 
-// Enough elements for the index to place them by their memory pages:
+// Enough elements for the index to place them by their memory pages and
+// to fill a block of 4 MiB:
 // removals in random order keep every other one findable and in order,
 // and they can be added again.
 TEST(CKRObjPtrList, LargeListsKeepEveryElementFindable) {
   std::mt19937 random(KRTestSeed());
   Items items;
   CKRObjPtrList<CKRTestItem> list;
-  for (int i = 0; i < 70000; ++i)
+  for (int i = 0; i < 140000; ++i)
     ASSERT_EQ(list.Add(items.emplace_back(NewTestItem())), 1);
   Items removed = items;
   std::shuffle(removed.begin(), removed.end(), random);

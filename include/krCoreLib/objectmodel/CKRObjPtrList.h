@@ -15,14 +15,17 @@
 #pragma once
 
 #include <krCoreLib/objectmodel/IKRCollection.h>
+#include <krCoreLib/platform/KRLargeBlock.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
+#include <new>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 template <class T>
 class CKRObjPtrList : public IKRCollection {
@@ -36,6 +39,76 @@ class CKRObjPtrList : public IKRCollection {
     T* m_pElement = nullptr;
     Index m_Prev = kNone;
     Index m_Next = kNone;
+  };
+
+  // The nodes and the index: arrays of plain entries in a large block each
+  // (see SKRLargeBlock). In vectors, the page faults of their growth and
+  // the misses of the address translation cache on a large index read at
+  // random were most of the cost of a list of 10^6 elements.
+  template <class E>
+  class SKRArray {
+    static_assert(std::is_trivially_copyable_v<E> && std::is_trivially_destructible_v<E>);
+
+  public:
+    SKRArray() = default;
+    SKRArray(const SKRArray& other) {
+      if (other.m_Size != 0) {
+        Reallocate(other.m_Size);
+        std::memcpy(m_pEntries, other.m_pEntries, other.m_Size * sizeof(E));
+        m_Size = other.m_Size;
+      }
+    }
+    SKRArray(SKRArray&& other) noexcept { Swap(other); }
+    SKRArray& operator=(SKRArray other) noexcept {
+      Swap(other);
+      return *this;
+    }
+    ~SKRArray() { SKRLargeBlock::Free(m_pEntries); }
+
+    std::size_t size() const { return m_Size; }
+    bool empty() const { return m_Size == 0; }
+    E& operator[](std::size_t at) { return m_pEntries[at]; }
+    const E& operator[](std::size_t at) const { return m_pEntries[at]; }
+
+    // A new entry, value-initialised, at the end; capacity doubles.
+    E& Append() {
+      if (m_Size == m_Capacity)
+        Reallocate(m_Capacity == 0 ? 8 : 2 * m_Capacity);
+      return *new (m_pEntries + m_Size++) E();
+    }
+    // `count` entries, each `value`; the former entries are dropped.
+    void Fill(std::size_t count, const E& value) {
+      if (count > m_Capacity)
+        Reallocate(count);
+      m_Size = count;
+      std::fill(m_pEntries, m_pEntries + count, value);
+    }
+    void Release() noexcept {
+      SKRLargeBlock::Free(m_pEntries);
+      m_pEntries = nullptr;
+      m_Size = m_Capacity = 0;
+    }
+
+  private:
+    void Swap(SKRArray& other) noexcept {
+      std::swap(m_pEntries, other.m_pEntries);
+      std::swap(m_Size, other.m_Size);
+      std::swap(m_Capacity, other.m_Capacity);
+    }
+    // The entries are kept if the block cannot grow.
+    void Reallocate(std::size_t capacity) {
+      if (capacity > std::size_t(-1) / sizeof(E))
+        throw std::bad_alloc();
+      void* entries = SKRLargeBlock::Resize(m_pEntries, capacity * sizeof(E));
+      if (entries == nullptr)
+        throw std::bad_alloc();
+      m_pEntries = static_cast<E*>(entries);
+      m_Capacity = capacity;
+    }
+
+    E* m_pEntries = nullptr;
+    std::size_t m_Size = 0;
+    std::size_t m_Capacity = 0;
   };
 
 public:
@@ -135,8 +208,8 @@ public:
 
   private:
     friend class CKRObjPtrList;
-    ConstIterator(const std::vector<SKRNode>* nodes, Index position) : m_pNodes(nodes), m_Position(position) {}
-    const std::vector<SKRNode>* m_pNodes = nullptr;
+    ConstIterator(const SKRArray<SKRNode>* nodes, Index position) : m_pNodes(nodes), m_Position(position) {}
+    const SKRArray<SKRNode>* m_pNodes = nullptr;
     Index m_Position = kNone;
   };
 
@@ -182,7 +255,7 @@ public:
       m_FreeNode = m_Nodes[at].m_Next;
     } else {
       at = Index(m_Nodes.size());
-      m_Nodes.emplace_back();
+      m_Nodes.Append();
     }
     m_Nodes[at] = {typed, m_Last, kNone};
     (m_Last != kNone ? m_Nodes[m_Last].m_Next : m_First) = at;
@@ -310,7 +383,7 @@ private:
   }
 
   void Rehash(std::size_t slots) {
-    m_Slots.assign(slots, kEmpty);
+    m_Slots.Fill(slots, kEmpty);
     for (Index at = m_First; at != kNone; at = m_Nodes[at].m_Next)
       Place(at);
   }
@@ -343,16 +416,14 @@ private:
   }
 
   void Clear() noexcept {
-    m_Nodes.clear();
-    m_Nodes.shrink_to_fit();
-    m_Slots.clear();
-    m_Slots.shrink_to_fit();
+    m_Nodes.Release();
+    m_Slots.Release();
     m_First = m_Last = m_FreeNode = kNone;
     m_Count = 0;
   }
 
-  std::vector<SKRNode> m_Nodes;
-  std::vector<Entry> m_Slots;  // see Entry; kEmpty is empty; a power of two
+  SKRArray<SKRNode> m_Nodes;
+  SKRArray<Entry> m_Slots;  // see Entry; kEmpty is empty; a power of two
   Index m_First = kNone;
   Index m_Last = kNone;
   Index m_FreeNode = kNone;
