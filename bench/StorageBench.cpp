@@ -64,12 +64,13 @@ void operator delete[](void* memory, std::size_t) noexcept {
 #include <cereal/types/vector.hpp>
 #endif
 #if KR_HAVE_XERCES
+#include "KRXMLFileTree.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/LocalFileFormatTarget.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
-#include <xercesc/sax2/DefaultHandler.hpp>
-#include <xercesc/sax2/SAX2XMLReader.hpp>
-#include <xercesc/sax2/XMLReaderFactory.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #endif
 #if KR_HAVE_BOOST
@@ -393,14 +394,21 @@ void BM_BoostLoad(benchmark::State& state) {
 
 // --- The floor: the XML library alone on the library's own file ---------------
 //
-// The archive reads with the XML library's DOM parser and writes with its DOM
-// serializer, so neither can be faster than those two alone on the same file:
-// a SAX scan of the file with no handlers (below any parse that builds a
-// tree) and the pretty-printing serializer writing the parsed elements
-// (below any save, which first has to build them). These bound what the
-// archive can reach. (The plain DOM parser is no floor: its table of
-// element names is sized for a few names, and this file has one per
-// object, so it takes ten times the archive's whole load.)
+// The archive reads with the XML library's DOM parser and writes with its
+// DOM serializer, in the store's file format: an element per object, per
+// field and per link, 700,000 elements for the random graph. Neither can be
+// faster than the XML library alone doing the same on the same file:
+// - BM_XercesParseOnly: the DOM parser builds the file's tree as the
+//   archive has it built (elements and attributes, no text, the table of
+//   element names widened as the archive widens it); the parser and the
+//   tree are then released.
+// - BM_XercesBuildAndWrite: the same tree is made element by element from
+//   the file's names and attribute values, written pretty-printed, synced
+//   to disk and released.
+// The archive's load and save add to these the objects and their fields.
+// (The plain DOM parser is no floor: its table of element names is sized
+// for a few names, and this file has one per object, so it takes ten times
+// the archive's whole load.)
 #if KR_HAVE_XERCES
 namespace xml = XERCES_CPP_NAMESPACE;
 
@@ -416,51 +424,108 @@ const std::string& FloorFile() {
   return s_Path;
 }
 
-// Drops the pretty printer's whitespace, as the archive's reader does.
-void DropText(xml::DOMNode* node) {
-  for (xml::DOMNode* child = node->getFirstChild(); child != nullptr;) {
-    xml::DOMNode* next = child->getNextSibling();
-    if (child->getNodeType() == xml::DOMNode::TEXT_NODE)
-      node->removeChild(child)->release();
+class CKRFloorParser : public xml::XercesDOMParser {
+public:
+  CKRFloorParser() {
+    setValidationScheme(Val_Never);
+    setDoNamespaces(false);
+    setCreateCommentNodes(false);
+  }
+  void docCharacters(const XMLCh* const, const XMLSize_t, const bool) override {}
+  void ignorableWhitespace(const XMLCh* const, const XMLSize_t, const bool) override {}
+  void startElement(const xml::XMLElementDecl& declaration, const unsigned int urlId, const XMLCh* const prefix,
+                    const xml::RefVectorOf<xml::XMLAttr>& attributes, const XMLSize_t count, const bool isEmpty,
+                    const bool isRoot) override {
+    KRNoteNewName(getDocument(), m_Names);
+    XercesDOMParser::startElement(declaration, urlId, prefix, attributes, count, isEmpty, isRoot);
+  }
+
+private:
+  std::size_t m_Names = 0;
+};
+
+xml::DOMDocument* ParseFloorFile() {
+  CKRFloorParser parser;
+  parser.parse(FloorFile().c_str());
+  return parser.adoptDocument();
+}
+
+void BM_XercesParseOnly(benchmark::State& state) {
+  long peak = 0;
+  for (auto _ : state) {
+    CKRPeakMemory memory;
+    xml::DOMDocument* document = ParseFloorFile();
+    peak = memory.Peak();
+    if (document == nullptr || document->getDocumentElement() == nullptr)
+      state.SkipWithError("the parse failed");
     else
-      DropText(child);
-    child = next;
+      document->release();
   }
+  Report(state, FloorFile(), peak);
 }
 
-void BM_XercesScanOnly(benchmark::State& state) {
-  const std::string& path = FloorFile();
-  for (auto _ : state) {
-    std::unique_ptr<xml::SAX2XMLReader> reader(xml::XMLReaderFactory::createXMLReader());
-    reader->setFeature(xml::XMLUni::fgSAX2CoreNameSpaces, false);
-    xml::DefaultHandler handler;
-    reader->setContentHandler(&handler);
-    reader->setErrorHandler(&handler);
-    reader->parse(path.c_str());
-  }
-  Report(state, path, 0);
+// An element of the tree in document order, with its depth below the root.
+struct SFloorElement {
+  std::size_t m_Depth = 0;
+  std::u16string m_Name;
+  std::vector<std::pair<std::u16string, std::u16string>> m_Attributes;
+};
+
+void Flatten(xml::DOMElement* element, std::size_t depth, std::vector<SFloorElement>& out) {
+  SFloorElement& flat = out.emplace_back();
+  flat.m_Depth = depth;
+  flat.m_Name = element->getTagName();
+  xml::DOMNamedNodeMap* attributes = element->getAttributes();
+  for (XMLSize_t i = 0; i < attributes->getLength(); ++i)
+    flat.m_Attributes.emplace_back(attributes->item(i)->getNodeName(), attributes->item(i)->getNodeValue());
+  for (xml::DOMElement* child = element->getFirstElementChild(); child != nullptr;
+       child = child->getNextElementSibling())
+    Flatten(child, depth + 1, out);
 }
 
-void BM_XercesWriteOnly(benchmark::State& state) {
-  const std::string& path = FloorFile();
-  xml::XercesDOMParser parser;
-  parser.parse(path.c_str());
-  xml::DOMDocument* document = parser.getDocument();
-  DropText(document->getDocumentElement());
+void BM_XercesBuildAndWrite(benchmark::State& state) {
+  std::vector<SFloorElement> elements;
+  xml::DOMDocument* parsed = ParseFloorFile();
+  Flatten(parsed->getDocumentElement(), 0, elements);
+  parsed->release();
   const XMLCh ls[] = {'L', 'S', 0};
-  xml::DOMImplementation* implementation = xml::DOMImplementationRegistry::getDOMImplementation(ls);
+  auto* implementation = static_cast<xml::DOMImplementationLS*>(xml::DOMImplementationRegistry::getDOMImplementation(ls));
   const std::string out = FilePath("krbench-floor.xml");
+  long peak = 0;
   for (auto _ : state) {
-    xml::DOMLSSerializer* writer = static_cast<xml::DOMImplementationLS*>(implementation)->createLSSerializer();
+    CKRPeakMemory memory;
+    xml::DOMDocument* document =
+        static_cast<xml::DOMImplementation*>(implementation)->createDocument(nullptr, elements[0].m_Name.c_str(), nullptr);
+    std::size_t names = 0;
+    std::vector<xml::DOMElement*> open{document->getDocumentElement()};
+    for (std::size_t i = 1; i < elements.size(); ++i) {
+      open.resize(elements[i].m_Depth);
+      KRNoteNewName(document, names);
+      xml::DOMElement* element = document->createElement(elements[i].m_Name.c_str());
+      for (const auto& [name, value] : elements[i].m_Attributes)
+        element->setAttribute(name.c_str(), value.c_str());
+      open.push_back(static_cast<xml::DOMElement*>(open.back()->appendChild(element)));
+    }
+    xml::DOMLSSerializer* writer = implementation->createLSSerializer();
     writer->getDomConfig()->setParameter(xml::XMLUni::fgDOMWRTFormatPrettyPrint, true);
-    xml::DOMLSOutput* output = static_cast<xml::DOMImplementationLS*>(implementation)->createLSOutput();
-    xml::LocalFileFormatTarget target(out.c_str());
-    output->setByteStream(&target);
-    writer->write(document, output);
+    xml::DOMLSOutput* output = implementation->createLSOutput();
+    {
+      xml::LocalFileFormatTarget target(out.c_str());
+      output->setByteStream(&target);
+      if (!writer->write(document, output))
+        state.SkipWithError("the write failed");
+    }
     output->release();
     writer->release();
+    const int file = ::open(out.c_str(), O_RDONLY);
+    if (file < 0 || ::fsync(file) != 0)
+      state.SkipWithError("the file could not be synced");
+    if (file >= 0)
+      ::close(file);
+    peak = memory.Peak();
+    document->release();
   }
-  Report(state, out, 0);
+  Report(state, out, peak);
 }
 #endif
 
@@ -477,15 +542,18 @@ protected:
       Ratio(out, std::string("save vs ") + peer, "BM_KRSave/0", peer, 1.0);
     for (const char* peer : {"BM_CerealLoad", "BM_BoostLoad"})
       Ratio(out, std::string("load vs ") + peer, "BM_KRLoad/0", peer, 1.5);
-    out << "  the XML library alone on the library's file, a floor for the archive:\n";
-    Ratio(out, "its serializer vs BM_BoostSave", "BM_XercesWriteOnly", "BM_BoostSave", 0.0);
-    Ratio(out, "its SAX scan vs BM_BoostLoad", "BM_XercesScanOnly", "BM_BoostLoad", 0.0);
+    out << "  the XML library alone on the library's file, the floor of the archive (an aim below\n"
+        << "  the floor's ratio cannot be met with this library and file format):\n";
+    Ratio(out, "its tree made and written vs BM_BoostSave", "BM_XercesBuildAndWrite", "BM_BoostSave", 0.0);
+    Ratio(out, "its DOM parse vs BM_BoostLoad", "BM_XercesParseOnly", "BM_BoostLoad", 0.0);
+    Ratio(out, "archive save vs the floor", "BM_KRSave/0", "BM_XercesBuildAndWrite", 0.0);
+    Ratio(out, "archive load vs the floor", "BM_KRLoad/0", "BM_XercesParseOnly", 0.0);
     for (const char* name : {"BM_KRSave/0", "BM_KRLoad/0", "BM_KRSave/1", "BM_KRLoad/1", "BM_CerealSave",
-                             "BM_CerealLoad", "BM_BoostSave", "BM_BoostLoad", "BM_XercesWriteOnly",
-                             "BM_XercesScanOnly"}) {
+                             "BM_CerealLoad", "BM_BoostSave", "BM_BoostLoad", "BM_XercesBuildAndWrite",
+                             "BM_XercesParseOnly"}) {
       SKRResult result;
       if (Find(name, result))
-        out << "   " << std::left << std::setw(16) << name << std::right << std::setprecision(1) << std::setw(8)
+        out << "   " << std::left << std::setw(24) << name << std::right << std::setprecision(1) << std::setw(8)
             << result.m_Time * kNodes / 1e6 << " ms  file " << std::setw(6) << Counter(result, "file_MB")
             << " MB  peak " << std::setw(6) << Counter(result, "peak_MB") << " MB  peak/file " << std::setprecision(2)
             << Counter(result, "peak/file") << "\n";
@@ -503,8 +571,8 @@ BENCHMARK(BM_CerealSave)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CerealLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 #endif
 #if KR_HAVE_XERCES
-BENCHMARK(BM_XercesWriteOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_XercesScanOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_XercesBuildAndWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_XercesParseOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 #endif
 #if KR_HAVE_BOOST
 BENCHMARK(BM_BoostSave)->Unit(benchmark::kMillisecond)->Iterations(3);
