@@ -1,6 +1,7 @@
 #include <krCoreLib/objectmodel/CKRGuid.h>
 
 #include "KRBase64.h"
+#include "KRGuidImage.h"
 #include "SKRRandomSource.h"
 
 #include <new>
@@ -13,30 +14,6 @@ constexpr std::size_t kCanonicalLength = 36;
 constexpr std::size_t kXML64Length = 22;
 // Prefix of the ADO hex form (a binary-literal marker of that format).
 constexpr char kADOHexPrefix[] = "80e00a01";
-
-// The 16 bytes of the value in memory order of the little-endian structure,
-// as stored in the byte-oriented text forms.
-void ToMemoryImage(const GUID& guid, unsigned char (&bytes)[16]) {
-  for (int i = 0; i < 4; ++i)
-    bytes[i] = static_cast<unsigned char>(guid.Data1 >> (8 * i));
-  for (int i = 0; i < 2; ++i) {
-    bytes[4 + i] = static_cast<unsigned char>(guid.Data2 >> (8 * i));
-    bytes[6 + i] = static_cast<unsigned char>(guid.Data3 >> (8 * i));
-  }
-  for (int i = 0; i < 8; ++i)
-    bytes[8 + i] = guid.Data4[i];
-}
-
-GUID FromMemoryImage(const unsigned char (&bytes)[16]) {
-  GUID guid{};
-  for (int i = 0; i < 4; ++i)
-    guid.Data1 |= std::uint32_t(bytes[i]) << (8 * i);
-  guid.Data2 = std::uint16_t(bytes[4] | (bytes[5] << 8));
-  guid.Data3 = std::uint16_t(bytes[6] | (bytes[7] << 8));
-  for (int i = 0; i < 8; ++i)
-    guid.Data4[i] = bytes[8 + i];
-  return guid;
-}
 
 // Writes the 36-character canonical text (8-4-4-4-12 hex digits).
 template <class Char>
@@ -165,7 +142,7 @@ BSTR CKRGuid::GetBStringHex() const {
 
 std::wstring CKRGuid::GetSTLStringADOHex() const {
   unsigned char bytes[16];
-  ToMemoryImage(m_Guid, bytes);
+  SKRGuidImage::ToBytes(m_Guid, bytes);
   std::wstring text(kADOHexPrefix, kADOHexPrefix + 8);
   for (const unsigned char byte : bytes) {
     text += wchar_t(kLowerDigits[byte >> 4]);
@@ -190,19 +167,14 @@ BSTR CKRGuid::GetBStringXML() const {
 }
 
 CKRString CKRGuid::GetCStringXML64() const {
-  unsigned char bytes[16];
-  ToMemoryImage(m_Guid, bytes);
-  std::wstring text;
-  text.reserve(24);
-  SKRBase64::Encode(bytes, sizeof bytes, [&](char c) { text += wchar_t(c); });
-  // 16 bytes are 22 significant characters; the "==" padding is dropped.
-  text.resize(kXML64Length);
+  std::wstring text(kXML64Length, L'\0');
+  SKRGuidImage::WriteXML64(m_Guid, text.data());
   return CKRString(std::move(text));
 }
 
 CKRString CKRGuid::GetCStringXML64WS() const {
   unsigned char bytes[16];
-  ToMemoryImage(m_Guid, bytes);
+  SKRGuidImage::ToBytes(m_Guid, bytes);
   std::string narrow = Encode64(bytes, sizeof bytes);
   narrow.resize(kXML64Length);
   return toWideString(narrow.c_str());
@@ -245,23 +217,8 @@ bool CKRGuid::ParseXML(const wchar_t* text, std::size_t length) noexcept {
 }
 
 bool CKRGuid::ParseXML64(const wchar_t* text, std::size_t length) noexcept {
-  if (length == kXML64Length) {
-    // Strict: a character outside the alphabet would shift every following
-    // bit, so such a text is rejected rather than decoded into garbage.
-    for (std::size_t i = 0; i < length; ++i)
-      if (SKRBase64::ValueOf(text[i]) < 0)
-        return false;
-    unsigned char bytes[16];
-    std::size_t count = 0;
-    SKRBase64::Decode(text, length, [&](unsigned char byte) {
-      if (count < sizeof bytes)
-        bytes[count++] = byte;
-    });
-    if (count != sizeof bytes)
-      return false;
-    m_Guid = FromMemoryImage(bytes);
-    return true;
-  }
+  if (length == kXML64Length)
+    return SKRGuidImage::ParseXML64(text, m_Guid);
   if (length == 32) {
     // The hex form: hyphens go after the 8th, 12th, 16th and 20th digit.
     wchar_t canonical[kCanonicalLength];
@@ -334,7 +291,7 @@ void CKRGuid::SetSTLStringADOHex(const std::wstring& text) noexcept {
       return;
   unsigned char bytes[16];
   if (ReadHexBytes(text.data() + 8, 32, bytes))
-    m_Guid = FromMemoryImage(bytes);
+    m_Guid = SKRGuidImage::FromBytes(bytes);
 }
 
 // ---- conversions and base64 --------------------------------------------------

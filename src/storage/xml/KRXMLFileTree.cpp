@@ -1,6 +1,6 @@
 #include "KRXMLFileTree.h"
 
-#include "objectmodel/KRBase64.h"
+#include "objectmodel/KRGuidImage.h"
 
 #include <xercesc/dom/impl/DOMDocumentImpl.hpp>
 #include <xercesc/dom/impl/DOMStringPool.hpp>
@@ -12,26 +12,14 @@ XERCES_CPP_NAMESPACE_USE
 
 namespace {
 
-// Lengths of the two text forms: 16 bytes in base64 without padding are 22
-// characters; the element form puts "_" before them.
-constexpr XMLSize_t kXML64Length = 22;
+// Lengths of the two text forms: the element form puts "_" before XML64.
+constexpr XMLSize_t kXML64Length = SKRGuidImage::kXML64Length;
 constexpr XMLSize_t kElementFormLength = kXML64Length + 1;
-
-bool IsXML64Character(XMLCh c) {
-  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'_';
-}
 
 // The GUID of exactly 22 XML64 characters; null otherwise.
 CKRGuid FromXML64Characters(const XMLCh* text) {
-  wchar_t wide[kXML64Length];
-  for (XMLSize_t i = 0; i < kXML64Length; ++i) {
-    if (!IsXML64Character(text[i]))
-      return CKRGuid();
-    wide[i] = wchar_t(text[i]);
-  }
-  CKRGuid id;
-  id.SetCStringXML64(CKRString(wide, kXML64Length));
-  return id;
+  GUID guid{};
+  return SKRGuidImage::ParseXML64(text, guid) ? CKRGuid(guid) : CKRGuid();
 }
 
 // The name table of a tree is a protected member of the library's document
@@ -80,24 +68,8 @@ void KRNoteNewName(DOMDocument* document, std::size_t& names) {
 }
 
 SKRXMLGuidText::SKRXMLGuidText(const CKRGuid& id) {
-  // The memory image of the GUID (its fields little-endian), as CKRGuid
-  // encodes it.
-  const GUID& guid = id.GetGUID();
-  unsigned char bytes[16];
-  for (int i = 0; i < 4; ++i)
-    bytes[i] = static_cast<unsigned char>(guid.Data1 >> (8 * i));
-  for (int i = 0; i < 2; ++i) {
-    bytes[4 + i] = static_cast<unsigned char>(guid.Data2 >> (8 * i));
-    bytes[6 + i] = static_cast<unsigned char>(guid.Data3 >> (8 * i));
-  }
-  std::memcpy(bytes + 8, guid.Data4, 8);
-  // 16 bytes are 22 characters and the padding "==", which is dropped.
-  XMLSize_t at = 0;
-  m_Text[at++] = u'_';
-  SKRBase64::Encode(bytes, sizeof bytes, [&](char c) {
-    if (at <= kXML64Length)
-      m_Text[at++] = XMLCh(c);
-  });
+  m_Text[0] = u'_';
+  SKRGuidImage::WriteXML64(id.GetGUID(), m_Text + 1);
   m_Text[kElementFormLength] = 0;
 }
 
