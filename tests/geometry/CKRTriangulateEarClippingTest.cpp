@@ -56,8 +56,8 @@ protected:
   }
   // n - 2 triangles over valid indices, using every vertex, whose signed
   // and unsigned areas both add up to the polygon's area (no triangle
-  // turned over, none overlapping).
-  static void CheckCover(const std::vector<V>& polygon, const std::vector<int>& triangles) {
+  // turned over, none overlapping), within `slack` beyond rounding.
+  static void CheckCover(const std::vector<V>& polygon, const std::vector<int>& triangles, double slack = 0) {
     const int n = int(polygon.size());
     ASSERT_EQ(int(triangles.size()), 3 * (n - 2));
     ASSERT_TRUE(std::all_of(triangles.begin(), triangles.end(), [n](int i) { return i >= 0 && i < n; }));
@@ -70,8 +70,8 @@ protected:
     }
     for (int i = 2; i < n; ++i)
       area += Cross(polygon[0], polygon[i - 1], polygon[i]);  // a fan from the first vertex
-    EXPECT_NEAR(sum, area, 1e-9 * std::fabs(area));
-    EXPECT_NEAR(absolute, area, 1e-9 * std::fabs(area));
+    EXPECT_NEAR(sum, area, 1e-9 * std::fabs(area) + slack);
+    EXPECT_NEAR(absolute, area, 1e-9 * std::fabs(area) + slack);
   }
 };
 TYPED_TEST_SUITE(CKRTriangulateEarClippingTest, KRGeometryPairs, KRGeometryPairNames);
@@ -180,7 +180,12 @@ TYPED_TEST(CKRTriangulateEarClippingTest, RandomStarPolygonsAreCovered) {
       const bool whole = type == Query::TYPE_INT64 || type == Query::TYPE_INTEGER;
       const auto result = TestFixture::Run(whole ? integral : polygon, type);
       ASSERT_TRUE(result.error.empty()) << std::string(result.error.begin(), result.error.end());
-      TestFixture::CheckCover(whole ? integral : polygon, result.triangles);
+      // The floating-point strategy decides on the vertices moved to the
+      // origin and rounded to float, so a sliver may turn over by about a
+      // rounding of a coordinate (2^-24 of the box, at most 2 wide) times
+      // an edge: n of them at most.
+      const double slack = type == Query::TYPE_REAL ? double(polygon.size()) * std::exp2(-24) * 4 : 0;
+      TestFixture::CheckCover(whole ? integral : polygon, result.triangles, slack);
     }
   }
 }

@@ -45,7 +45,18 @@ TEST(CKRObjPtrList, AddFindAndRemove) {
   EXPECT_EQ(copy.Add(a), 0);
   EXPECT_EQ(copy.Remove(a), a);
   EXPECT_TRUE(list.Contains(a) && !copy.Contains(a));
-  for (IKRObject* object : std::vector<IKRObject*>{a, twin, other})
+  // Removing elements leaves an iterator at another position valid.
+  CKRTestItem* third = NewTestItem();
+  CKRObjPtrList<CKRTestItem> walked;
+  for (CKRTestItem* item : {a, twin, third})
+    walked.Add(item);
+  auto iterator = walked.GetIterator();
+  EXPECT_EQ(iterator.Next(1), a);
+  walked.Remove(a);
+  walked.Remove(third);
+  EXPECT_EQ(iterator.Next(0), twin);
+  EXPECT_EQ(iterator.Next(0), nullptr);
+  for (IKRObject* object : std::vector<IKRObject*>{a, twin, other, third})
     object->Release();
 }
 

@@ -9,8 +9,9 @@
 // Cost: Add, Contains and Remove of an element take constant time on
 // average. The elements sit in an array of nodes linked in list order, found
 // through an open-addressing hash index of node numbers and hash bits:
-// 16 bytes a node and at most 16 of index. Find by instance ID walks the list, since an element's
-// instance ID may change while it is listed. Removing an element leaves
+// 16 bytes a node and 16 to 32 of index per element (neither shrinks when
+// elements are removed). Find by instance ID walks the list, since an
+// element's instance ID may change while it is listed. Removing an element leaves
 // iterators at other positions valid. At most 2^32 - 2 elements.
 #pragma once
 
@@ -310,7 +311,9 @@ private:
   // into runs of hundreds of slots. Measured for 10^3 .. 4 * 10^6 elements
   // (malloc'd objects of 16 to 200 bytes, strides of 16 bytes to 1 MiB,
   // random addresses): mean probe lengths 0.2 .. 0.5 and longest 2 .. 65,
-  // as for a fully mixed pointer. An index of fewer than 2^kLocalBits slots
+  // as for a fully mixed pointer; only millions of objects exactly 16 bytes
+  // apart, which no allocator hands out, reach a longest probe of some
+  // 1,800 slots (4 * 10^6 of them; the mean stays below 0.5). An index of fewer than 2^kLocalBits slots
   // (1 MiB) stays in the cache anyway and mixes the tag fully.
   static constexpr unsigned kPageBits = 12;
   static constexpr unsigned kGranuleBits = 4;
