@@ -133,59 +133,64 @@ TYPED_TEST(CKRTriangulateEarClippingTest, BadInputIsRefused) {
 }
 
 TYPED_TEST(CKRTriangulateEarClippingTest, RandomStarPolygonsAreCovered) {
-  std::mt19937 random(KRTestSeed());
-  std::uniform_real_distribution<double> unit(0, 1);
-  for (int round = 0; round < 60; ++round) {
-    const int n = 5 + int(unit(random) * (round < 50 ? 60 : 400));
-    // Angles sorted around the centre, radii between 0.2 and 1: simple and
-    // counter-clockwise. Every fifth polygon has nearly equal radii (close
-    // to a circle); every seventh keeps integral coordinates.
-    std::vector<double> angles;
-    for (int i = 0; i < n; ++i)
-      angles.push_back(unit(random) * 2 * std::numbers::pi);
-    std::sort(angles.begin(), angles.end());
-    angles.erase(std::unique(angles.begin(), angles.end()), angles.end());
-    std::vector<V> polygon;
-    for (const double angle : angles) {
-      const double radius = round % 5 == 0 ? 1 + 1e-6 * unit(random) : 0.2 + 0.8 * unit(random);
-      V v(float(radius * std::cos(angle)), float(radius * std::sin(angle)));
-      if (round % 7 == 0)
-        v = V(float(std::round(1000 * radius * std::cos(angle)) / 1000), float(std::round(1000 * radius * std::sin(angle)) / 1000));
-      polygon.push_back(v);
-    }
-    // Rounding may have merged points or folded a sliver: keep only
-    // polygons that are still simple stars around the centre.
-    const auto isStar = [](const std::vector<V>& star) {
-      bool simple = star.size() >= 3;
-      for (std::size_t i = 0; i < star.size(); ++i)
-        simple = simple && Cross(V(0, 0), star[i], star[(i + 1) % star.size()]) > 0;
-      return simple;
-    };
-    if (!isStar(polygon))
-      continue;
-    // The approximate strategies on well-separated stars only; the integer
-    // ones truncate the coordinates: they get the star in whole units of
-    // 2^-16 of the radius, well inside their exact range. Every rational ear
-    // test costs microseconds: the long polygons go to the filtered strategy
-    // alone.
-    std::vector<V> integral;
-    for (const V& v : polygon)
-      integral.push_back(V(std::round(v.X() * 65536.0f), std::round(v.Y() * 65536.0f)));
-    const bool separated = round % 5 != 0 && isStar(integral);
-    for (const Query::Type type : kAllTypes) {
-      const bool exact = type == Query::TYPE_RATIONAL || type == Query::TYPE_FILTERED;
-      if ((!exact && !separated) || (type == Query::TYPE_RATIONAL && polygon.size() > 40))
+  // This run's seed, and one that caught integral input rounded by the
+  // scaling of the floating-point strategy (at round 57).
+  for (const unsigned seed : {KRTestSeed(), 3363916949u}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int round = 0; round < 60; ++round) {
+      const int n = 5 + int(unit(random) * (round < 50 ? 60 : 400));
+      // Angles sorted around the centre, radii between 0.2 and 1: simple and
+      // counter-clockwise. Every fifth polygon has nearly equal radii (close
+      // to a circle); every seventh keeps integral coordinates.
+      std::vector<double> angles;
+      for (int i = 0; i < n; ++i)
+        angles.push_back(unit(random) * 2 * std::numbers::pi);
+      std::sort(angles.begin(), angles.end());
+      angles.erase(std::unique(angles.begin(), angles.end()), angles.end());
+      std::vector<V> polygon;
+      for (const double angle : angles) {
+        const double radius = round % 5 == 0 ? 1 + 1e-6 * unit(random) : 0.2 + 0.8 * unit(random);
+        V v(float(radius * std::cos(angle)), float(radius * std::sin(angle)));
+        if (round % 7 == 0)
+          v = V(float(std::round(1000 * radius * std::cos(angle)) / 1000), float(std::round(1000 * radius * std::sin(angle)) / 1000));
+        polygon.push_back(v);
+      }
+      // Rounding may have merged points or folded a sliver: keep only
+      // polygons that are still simple stars around the centre.
+      const auto isStar = [](const std::vector<V>& star) {
+        bool simple = star.size() >= 3;
+        for (std::size_t i = 0; i < star.size(); ++i)
+          simple = simple && Cross(V(0, 0), star[i], star[(i + 1) % star.size()]) > 0;
+        return simple;
+      };
+      if (!isStar(polygon))
         continue;
-      SCOPED_TRACE(testing::Message() << "round " << round << " strategy " << int(type) << " n " << polygon.size());
-      const bool whole = type == Query::TYPE_INT64 || type == Query::TYPE_INTEGER;
-      const auto result = TestFixture::Run(whole ? integral : polygon, type);
-      ASSERT_TRUE(result.error.empty()) << std::string(result.error.begin(), result.error.end());
-      // The floating-point strategy decides on the vertices moved to the
-      // origin and rounded to float, so a sliver may turn over by about a
-      // rounding of a coordinate (2^-24 of the box, at most 2 wide) times
-      // an edge: n of them at most.
-      const double slack = type == Query::TYPE_REAL ? double(polygon.size()) * std::exp2(-24) * 4 : 0;
-      TestFixture::CheckCover(whole ? integral : polygon, result.triangles, slack);
+      // The approximate strategies on well-separated stars only; the integer
+      // ones truncate the coordinates: they get the star in whole units of
+      // 2^-16 of the radius, well inside their exact range. Every rational ear
+      // test costs microseconds: the long polygons go to the filtered strategy
+      // alone.
+      std::vector<V> integral;
+      for (const V& v : polygon)
+        integral.push_back(V(std::round(v.X() * 65536.0f), std::round(v.Y() * 65536.0f)));
+      const bool separated = round % 5 != 0 && isStar(integral);
+      for (const Query::Type type : kAllTypes) {
+        const bool exact = type == Query::TYPE_RATIONAL || type == Query::TYPE_FILTERED;
+        if ((!exact && !separated) || (type == Query::TYPE_RATIONAL && polygon.size() > 40))
+          continue;
+        SCOPED_TRACE(testing::Message() << "round " << round << " strategy " << int(type) << " n " << polygon.size());
+        const bool whole = type == Query::TYPE_INT64 || type == Query::TYPE_INTEGER;
+        const auto result = TestFixture::Run(whole ? integral : polygon, type);
+        ASSERT_TRUE(result.error.empty()) << std::string(result.error.begin(), result.error.end());
+        // The floating-point strategy decides on the vertices moved to the
+        // origin and rounded to float, so a sliver may turn over by about a
+        // rounding of a coordinate (2^-24 of the box, at most 2 wide) times
+        // an edge: n of them at most.
+        const double slack = type == Query::TYPE_REAL ? double(polygon.size()) * std::exp2(-24) * 4 : 0;
+        TestFixture::CheckCover(whole ? integral : polygon, result.triangles, slack);
+      }
     }
   }
 }
