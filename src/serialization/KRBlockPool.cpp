@@ -118,10 +118,10 @@ void KRPoolFree(void* block, std::size_t size) noexcept {
   if (block == nullptr)
     return;
 #ifdef KR_POOL_BYPASS
-  ::operator delete(block, size);
+  ::operator delete(block);
 #else
   if (size > kMaxPooledBlock) {
-    ::operator delete(block, size);
+    ::operator delete(block);
     return;
   }
   auto* free = static_cast<SKRFreeBlock*>(block);
