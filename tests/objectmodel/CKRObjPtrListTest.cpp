@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <random>
 #include <set>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -45,6 +46,12 @@ TEST(CKRObjPtrList, AddFindAndRemove) {
   EXPECT_EQ(copy.Add(a), 0);
   EXPECT_EQ(copy.Remove(a), a);
   EXPECT_TRUE(list.Contains(a) && !copy.Contains(a));
+  // Assignment replaces the whole list, itself included; a copy that runs
+  // out of memory throws std::bad_alloc rather than ending the process.
+  copy = list;
+  copy = *&copy;
+  EXPECT_EQ(Items(copy.begin(), copy.end()), Items(list.begin(), list.end()));
+  EXPECT_FALSE(std::is_nothrow_copy_assignable_v<CKRObjPtrList<CKRTestItem>>);
   // Removing elements leaves an iterator at another position valid.
   CKRTestItem* third = NewTestItem();
   CKRObjPtrList<CKRTestItem> walked;
@@ -93,14 +100,18 @@ TEST(CKRObjPtrList, RemoveAllReleasesEachElementOnce) {
   const int destroyedBefore = CKRTestItem::s_Destroyed;
   CKRObjPtrList<CKRTestItem> list;
   // One element removes itself from the list while it is released, one
-  // refuses to be released: each is asked once, and the list ends empty.
+  // refuses to be released, one empties the list with release again: each
+  // is asked once, and the list ends empty.
   int asked = 0;
-  const Items items = {NewTestItem(), NewTestItem(), NewTestItem()};
+  const Items items = {NewTestItem(), NewTestItem(), NewTestItem(), NewTestItem()};
   for (CKRTestItem* item : items) {
     item->m_OnBeforeRelease = [&](CKRTestItem* self) {
       ++asked;
-      if (self == items[0])
-        list.Remove(self);
+      if (self == items[0]) {
+        EXPECT_EQ(list.Remove(self), nullptr);  // it has left the list already
+      }
+      if (self == items[2])
+        list.RemoveAll(true);
     };
     list.Add(item);
   }
@@ -111,8 +122,8 @@ TEST(CKRObjPtrList, RemoveAllReleasesEachElementOnce) {
     list.Add(item);
   list.RemoveAll(true);
   EXPECT_EQ(list.GetCount(), 0);
-  EXPECT_EQ(asked, 3);
-  EXPECT_EQ(CKRTestItem::s_Destroyed, destroyedBefore + 2);
+  EXPECT_EQ(asked, 4);
+  EXPECT_EQ(CKRTestItem::s_Destroyed, destroyedBefore + 3);
   items[1]->m_AllowRelease = 1;
   EXPECT_EQ(items[1]->Release(), 1);
 }

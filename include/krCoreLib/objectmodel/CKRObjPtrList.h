@@ -12,7 +12,7 @@
 // 16 bytes a node and 16 to 32 of index per element (neither shrinks when
 // elements are removed). Find by instance ID walks the list, since an
 // element's instance ID may change while it is listed. Removing an element leaves
-// iterators at other positions valid. At most 2^32 - 2 elements.
+// iterators at other positions valid. At most INT_MAX elements.
 #pragma once
 
 #include <krCoreLib/objectmodel/IKRCollection.h>
@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -121,7 +122,13 @@ public:
         m_Last(other.m_Last), m_FreeNode(other.m_FreeNode), m_Count(other.m_Count) {
     other.Clear();
   }
-  CKRObjPtrList& operator=(const CKRObjPtrList&) = default;
+  // All or nothing: when memory runs out (std::bad_alloc) the list is left
+  // as it was.
+  CKRObjPtrList& operator=(const CKRObjPtrList& other) {
+    if (this != &other)
+      *this = CKRObjPtrList(other);
+    return *this;
+  }
   CKRObjPtrList& operator=(CKRObjPtrList&& other) noexcept {
     if (this != &other) {
       m_Nodes = std::move(other.m_Nodes);
@@ -224,30 +231,29 @@ public:
     return nullptr;
   }
 
-  // With `release` false, empties the list. With `release` true, releases
-  // the first element and unlinks it (unless its Release already did),
-  // until the list is empty; each element is released once.
+  // With `release` false, empties the list. With `release` true, unlinks
+  // the first element and then releases it, until the list is empty; each
+  // element is released once. An element leaves the list before its Release
+  // runs, so a Release that removes it (Remove then gives null) or that
+  // empties the list with release again never meets it a second time.
   void RemoveAll(bool release) override {
     if (release) {
       while (m_First != kNone) {
         T* first = m_Nodes[m_First].m_pElement;
-        // Taken before the release: only the pointer value is looked up
-        // after it, since the element may be gone.
-        const IKRObject* key = first;
+        Erase(FindSlot(first));
         first->Release();
-        if (const std::size_t slot = FindSlot(key); slot != kNoSlot)
-          Erase(slot);
       }
     }
     Clear();
   }
 
-  // 0 for null, for an element that is not a T and for one already listed.
+  // 0 for null, for an element that is not a T, for one already listed and
+  // when the list is full (INT_MAX elements, the most GetCount can tell).
   int Add(IKRObject* element) override {
     // Checked here, not at class scope: a class may hold a list of itself.
     static_assert(std::is_base_of_v<IKRObject, T>, "elements are framework objects");
     T* typed = CastElement<T>(element);
-    if (typed == nullptr || Contains(typed) || m_Count >= kNone - 1)
+    if (typed == nullptr || Contains(typed) || m_Count >= Index(INT_MAX))
       return 0;
     if (2 * (std::size_t(m_Count) + 1) > m_Slots.size())
       Rehash(m_Slots.empty() ? 8 : 2 * m_Slots.size());
