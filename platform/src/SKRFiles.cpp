@@ -1,6 +1,7 @@
 #include "SKRFiles.h"
 
-#include <atomic>
+#include "SKRRandomSource.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -368,33 +369,94 @@ std::FILE* SKRFiles::OpenRegularFileForReading(const char* path, std::uint64_t m
   return stream;
 }
 
+namespace {
+
+// The file a path names, its symbolic links followed (a relative link from
+// the link's own folder). A save through a link replaces the file the link
+// names and keeps the link, as writing to the path in place would. A
+// dangling link names the file to be made. False for a chain of more than
+// 40 links (the kernel's own limit, ELOOP) or one that cannot be read.
+bool ResolveLinks(const char* path, std::string& resolved) {
+  resolved = path;
+  for (int links = 0; links <= 40; ++links) {
+    struct stat info {};
+    if (::lstat(resolved.c_str(), &info) != 0)
+      return errno == ENOENT;
+    if (!S_ISLNK(info.st_mode))
+      return true;
+    std::string link(std::size_t(PATH_MAX), '\0');
+    const ssize_t length = ::readlink(resolved.c_str(), link.data(), link.size());
+    if (length <= 0 || std::size_t(length) >= link.size())
+      return false;
+    link.resize(std::size_t(length));
+    const std::size_t slash = resolved.rfind('/');
+    if (link[0] == '/' || slash == std::string::npos)
+      resolved = link;
+    else
+      resolved = resolved.substr(0, slash + 1) + link;
+  }
+  errno = ELOOP;
+  return false;
+}
+
+}  // namespace
+
 bool SKRReplacementFile::Begin(const char* path) noexcept {
   Abandon();
   m_Failed = false;
   struct stat target {};
-  const bool exists = ::stat(path, &target) == 0;
-  if (exists && !S_ISREG(target.st_mode))
-    return false;
+  bool exists = false;
   try {
-    m_Target = path;
-    // Names unique to this process and call; O_EXCL refuses anything that
-    // is already there (a stale file, a planted link).
-    static std::atomic<unsigned> s_Counter{0};
+    if (!ResolveLinks(path, m_Target))
+      return false;
+    exists = ::stat(m_Target.c_str(), &target) == 0;
+    if (exists && !S_ISREG(target.st_mode))
+      return false;
+    // A write-protected file stays as it is, as it would if written in
+    // place (only a process that ignores permissions replaces it).
+    if (exists && ::faccessat(AT_FDCWD, m_Target.c_str(), W_OK, AT_EACCESS) != 0)
+      return false;
+    // "<name>.<16 random hex digits>.tmp" beside the target: unpredictable,
+    // so that nobody sharing the folder can plant a file where the next
+    // temporary one goes, and within NAME_MAX however long the name is.
+    const std::size_t slash = m_Target.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    constexpr std::size_t kSuffix = sizeof(".0123456789abcdef.tmp") - 1;
+    const std::string stem =
+        m_Target.substr(0, nameStart) + m_Target.substr(nameStart, std::size_t(NAME_MAX) - kSuffix);
     for (int attempt = 0; attempt < 16 && m_Fd < 0; ++attempt) {
-      char suffix[64];
-      std::snprintf(suffix, sizeof suffix, ".%ld.%u.tmp", long(::getpid()), s_Counter.fetch_add(1));
-      m_Temporary = m_Target + suffix;
-      m_Fd = Retry([&] { return ::open(m_Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666); });
-      if (m_Fd < 0 && errno != EEXIST)
+      unsigned long long random = 0;
+      SKRRandomSource::Fill(&random, sizeof random);
+      char suffix[kSuffix + 1];
+      std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", random);
+      const std::string temporary = stem + suffix;
+      // O_EXCL refuses anything already there, a planted link included.
+      // The copy of an existing file is private until it has the target's
+      // owner and permissions; a new file gets 0666 less the umask.
+      m_Fd = Retry([&] {
+        return ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, exists ? 0600 : 0666);
+      });
+      if (m_Fd >= 0)
+        m_Temporary = temporary;
+      else if (errno != EEXIST)
         break;
     }
   } catch (...) {
+    Abandon();
     return false;
   }
   if (m_Fd < 0)
     return false;
-  if (exists)
-    (void)::fchmod(m_Fd, target.st_mode & 07777);
+  if (exists) {
+    // Owner and group are kept where the process may give them (root
+    // saving a user's file, a group the user belongs to); set-ID bits only
+    // with both kept, since they would otherwise grant another user's
+    // rights.
+    bool kept = ::fchown(m_Fd, target.st_uid, target.st_gid) == 0;
+    if (!kept)
+      (void)::fchown(m_Fd, uid_t(-1), target.st_gid);
+    (void)::fchmod(m_Fd, target.st_mode & (kept ? 07777 : 01777));
+  }
   return true;
 }
 

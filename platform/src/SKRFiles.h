@@ -74,9 +74,13 @@ struct SKRFiles {
 // temporary name in the target's folder, then flushed to the disk and
 // renamed over the target, so that a failed or interrupted save never
 // leaves the target half-written or truncated (the old file stays as it
-// was). A new file gets the permissions 0666 less the umask, a replaced one
-// keeps its own. Destroying the object before Commit removes the temporary
-// file. One object per save; not thread-safe.
+// was). A new file gets the permissions 0666 less the umask. A replaced one
+// keeps its permissions, and its owner and group where the process may
+// give them; its contents are never readable to more users than the old
+// file's. A symbolic link is followed: the file it names is replaced and
+// the link stays. Destroying the object before Commit removes the
+// temporary file (only ever one this object made). One object per save;
+// not thread-safe.
 class SKRReplacementFile {
 public:
   SKRReplacementFile() = default;
@@ -85,8 +89,8 @@ public:
   SKRReplacementFile& operator=(const SKRReplacementFile&) = delete;
 
   // Creates the temporary file beside `path`. False when the target exists
-  // and is not a regular file (a directory, a device), or the folder does
-  // not take a new file.
+  // and is not a regular file (a directory, a device) or is write-protected
+  // for this process, or the folder does not take a new file.
   bool Begin(const char* path) noexcept;
   // Appends bytes; a failure is remembered and makes Commit fail.
   bool Write(const void* data, std::size_t size) noexcept;

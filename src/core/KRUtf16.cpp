@@ -31,6 +31,15 @@ void SKRUtf16::Decode(std::u16string_view text, std::wstring& out) {
   }
 }
 
+bool SKRUtf16::IsExact(std::wstring_view text) {
+  for (const wchar_t character : text) {
+    const char32_t value = static_cast<char32_t>(character);
+    if (IsHighSurrogate(value) || IsLowSurrogate(value) || value > 0x10FFFF)
+      return false;
+  }
+  return true;
+}
+
 void SKRUtf16::Encode(std::wstring_view text, std::u16string& out) {
   out.reserve(out.size() + text.size());
   for (const wchar_t character : text) {

@@ -14,6 +14,9 @@ struct SKRUtf16 {
   // surrogates and values above U+10FFFF, which are not characters, as
   // U+FFFD.
   static void Encode(std::wstring_view text, std::u16string& out);
+  // True when every value is a character (no surrogate, none above
+  // U+10FFFF), so that Encode and the UTF-8 encoding keep the text as it is.
+  static bool IsExact(std::wstring_view text);
 
   // Stored texts (the registry's string data): little-endian UTF-16 bytes
   // ending in a null unit. A text holding a null character cannot be stored

@@ -8,6 +8,7 @@
 
 #include "KRXMLTestSupport.h"
 
+#include <climits>
 #include <csignal>
 #include <functional>
 #include <thread>
@@ -223,7 +224,11 @@ TEST_F(CKRXMLFileArchiveTest, HostileFilesFailCleanly) {
 // child process, which may drop its rights or limit its file size.
 TEST_F(CKRXMLFileArchiveTest, FailedSavesKeepTheOldFile) {
   CKRTestRecord* record = NewRecord(std::wstring(200000, L'x').c_str());
-  CKRTestRecord* bell = NewRecord(L"bell\x07");
+  // Values XML 1.0 cannot hold: a control character, a null, a lone
+  // surrogate.
+  std::vector<CKRTestRecord*> unwritable = {NewRecord(L"bell\x07"), NewRecord(), NewRecord()};
+  unwritable[1]->m_Name = CKRString(std::wstring(L"nul\0after", 9));
+  unwritable[2]->m_Name = CKRString(std::wstring(L"half\xD800"));
   const std::string old = "<KRXML/>";
   const std::string folder = m_Scratch.Path("folder");
   std::filesystem::create_directory(folder);
@@ -251,12 +256,27 @@ TEST_F(CKRXMLFileArchiveTest, FailedSavesKeepTheOldFile) {
            ::_exit(9);
          ::_exit(KRSaveXML(path, {record}) ? 1 : 0);
        }},
-      {"a value XML 1.0 cannot hold (a control character)", [&] { ::_exit(KRSaveXML(path, {bell}) ? 1 : 0); }},
+      {"a write-protected file in a folder open to all, as a user that permissions bind",
+       [&] {
+         ::chmod(folder.c_str(), 0777);
+         ::chmod(path.c_str(), 0444);
+         if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+           ::_exit(9);
+         ::_exit(KRSaveXML(path, {record}) ? 1 : 0);
+       }},
+      {"values XML 1.0 cannot hold",
+       [&] {
+         for (CKRTestRecord* value : unwritable)
+           if (KRSaveXML(path, {value}))
+             ::_exit(1);
+         ::_exit(0);
+       }},
   };
   for (const auto& [what, save] : failures) {
     SCOPED_TRACE(what);
     EXPECT_EXIT(save(), testing::ExitedWithCode(0), "");
     ::chmod(folder.c_str(), 0755);
+    ::chmod(path.c_str(), 0666);
     EXPECT_EQ(KRReadBytes(path), old);
     EXPECT_EQ(KRFolderEntryCount(folder), 1u);
   }
@@ -264,5 +284,81 @@ TEST_F(CKRXMLFileArchiveTest, FailedSavesKeepTheOldFile) {
   EXPECT_GT(KRReadBytes(path).size(), 200000u);
   EXPECT_EQ(KRFolderEntryCount(folder), 1u);
   record->Release();
-  bell->Release();
+  for (CKRTestRecord* value : unwritable)
+    value->Release();
+}
+
+// A save replaces the file its name leads to: through a symbolic link (the
+// link stays), with the old file's permissions and, where the process may
+// give it, its owner; a name as long as the file system takes saves too.
+// A name with a value that is no character names no file.
+TEST_F(CKRXMLFileArchiveTest, SavesReplaceTheFileTheNameLeadsTo) {
+  CKRTestRecord* record = NewRecord(L"kept");
+  const std::string folder = m_Scratch.Path("replace");
+  std::filesystem::create_directory(folder);
+  const std::string real = folder + "/real.xml";
+  const std::string link = folder + "/link.xml";
+  KRWriteBytes(real, "<KRXML/>");
+  ::chmod(real.c_str(), 0600);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(real.c_str(), 65534, 65534), 0);
+  }
+  ASSERT_EQ(::symlink("real.xml", link.c_str()), 0);
+  ASSERT_TRUE(KRSaveXML(link, {record}));
+  struct stat info {};
+  ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  ASSERT_EQ(::stat(real.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  if (root) {
+    EXPECT_EQ(info.st_uid, 65534u);
+  }
+  SKRXMLLoad load = KRLoadXML(real);
+  ASSERT_TRUE(load.m_Opened);
+  CKRTestRecord* loaded = load.Record(record->GetInstanceID());
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->m_Name, L"kept");
+  load.Release();
+  loaded->Release();
+
+  const std::string longest = folder + "/" + std::string(NAME_MAX - 4, 'n') + ".xml";
+  EXPECT_TRUE(KRSaveXML(longest, {record}));
+  EXPECT_EQ(KRFolderEntryCount(folder), 3u);  // no temporary file left
+
+  CKRXMLFileArchive* archive = KRNewXMLArchive(folder);
+  archive->SetFile(CKRString(CKRString::FromUtf8(folder).str() + L"/half\xD800.xml"));
+  ASSERT_TRUE(archive->Open(CKRArchive::AccessWrite));
+  record->SerializeTo(archive->CreateNewDocument(kXMLTestDocument, nullptr));
+  EXPECT_FALSE(archive->Close());
+  archive->Release();
+  EXPECT_EQ(KRFolderEntryCount(folder), 3u);
+  record->Release();
+}
+
+// Archives used on different threads at once each work: the XML library
+// is started and ended by one at a time.
+TEST_F(CKRXMLFileArchiveTest, ArchivesWorkOnSeveralThreadsAtOnce) {
+  std::vector<std::thread> threads;
+  std::vector<int> failures(3, 0);
+  for (std::size_t t = 0; t < failures.size(); ++t)
+    threads.emplace_back([&, t] {
+      CKRTestRecord* record = NewRecord(std::to_wstring(t).c_str());
+      const std::string path = m_Scratch.Path("thread" + std::to_string(t) + ".xml");
+      for (int round = 0; round < 30; ++round) {
+        SKRXMLLoad load;
+        if (KRSaveXML(path, {record}))
+          load = KRLoadXML(path);
+        CKRTestRecord* loaded = load.m_Opened ? load.Record(record->GetInstanceID()) : nullptr;
+        if (loaded == nullptr || loaded->m_Name != record->m_Name)
+          ++failures[t];
+        load.Release();
+        if (loaded != nullptr)
+          loaded->Release();
+      }
+      record->Release();
+    });
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(failures, std::vector<int>(3, 0));
 }

@@ -4,6 +4,7 @@
 #include <krCoreLib/storage/xml/CKRXMLFileDocument.h>
 
 #include "KRXMLFileTree.h"
+#include "core/KRUtf16.h"
 #include "SKRFiles.h"
 
 #include <xercesc/dom/DOMError.hpp>
@@ -30,6 +31,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -218,10 +220,20 @@ private:
 
 // The file name as the file system's path: UTF-8, not empty, free of NULs.
 bool NativePath(const CKRString& name, std::string& path) {
-  if (name.IsEmpty() || name.str().find(L'\0') != std::wstring::npos)
+  // A name with a null or with a value that is no character names no file
+  // (its UTF-8 form would name another one).
+  if (name.IsEmpty() || name.str().find(L'\0') != std::wstring::npos || !SKRUtf16::IsExact(name.str()))
     return false;
   path = name.ToUtf8();
   return true;
+}
+
+// The XML library counts its starts and ends but does not synchronise
+// them: archives used by different threads at once start and end it under
+// this lock. The library is only torn down when its last user ends.
+std::mutex& LibraryLock() {
+  static std::mutex s_Lock;
+  return s_Lock;
 }
 
 DOMImplementation* LSImplementation() {
@@ -258,6 +270,7 @@ CKRBOOL CKRXMLFileArchive::Open(AccessMode mode) {
     return false;
   CKRArchive::Open(mode);
   try {
+    const std::lock_guard<std::mutex> lock(LibraryLock());
     XMLPlatformUtils::Initialize();
     m_LibraryStarted = true;
   } catch (...) {
@@ -329,6 +342,7 @@ void CKRXMLFileArchive::EndLibraryUse() {
   if (!m_LibraryStarted)
     return;
   m_LibraryStarted = false;
+  const std::lock_guard<std::mutex> lock(LibraryLock());
   XMLPlatformUtils::Terminate();
 }
 
@@ -350,7 +364,7 @@ int CKRXMLFileArchive::CreateDOM() {
 }
 
 int CKRXMLFileArchive::WriteDOMToFile() {
-  if (m_pTree == nullptr || m_pTree->m_pDocument == nullptr)
+  if (m_pTree == nullptr || m_pTree->m_pDocument == nullptr || m_pTree->m_HoldsUnwritableText)
     return 0;
   std::string path;
   if (!NativePath(m_FileName, path))

@@ -117,6 +117,21 @@ int CKRXMLFileFieldStream::ReadObjectHeader(IKRObject* object) {
   return 1;
 }
 
+// XML 1.0 holds tab, line feed, carriage return and the characters from
+// U+0020 on, except surrogates, U+FFFE and U+FFFF (its Char production).
+// A value with anything else (a null, another control character, a
+// surrogate) cannot be written so that it reads back the same.
+static bool KRIsXMLText(std::wstring_view text) {
+  for (const wchar_t character : text) {
+    const char32_t value = static_cast<char32_t>(character);
+    const bool allowed = value == 0x9 || value == 0xA || value == 0xD || (value >= 0x20 && value <= 0xD7FF) ||
+                         (value >= 0xE000 && value <= 0xFFFD) || (value >= 0x10000 && value <= 0x10FFFF);
+    if (!allowed)
+      return false;
+  }
+  return true;
+}
+
 // The field's element, new and appended to the object's: null when the
 // stream has no object element or the field no ID.
 static DOMElement* AppendFieldElement(SKRXMLFileTree* tree, SKRXMLFileElement* objectElement, IKRField* field) {
@@ -131,7 +146,12 @@ int CKRXMLFileFieldStream::Write(IKRFieldData* fieldData) {
   if (element == nullptr)
     return 0;
   if (field->SupportsStringStorage() != 0) {
-    const CKRXString value(fieldData->GetStringValue());
+    const CKRString text = fieldData->GetStringValue();
+    if (!KRIsXMLText(text.str())) {
+      m_pArchive->m_pTree->m_HoldsUnwritableText = true;
+      return 0;
+    }
+    const CKRXString value(text);
     element->setAttribute(kValue, value);
   }
   return 1;

@@ -24,6 +24,9 @@ struct SKRXMLFileTree {
   // as the file is parsed.
   xercesc::DOMDocument* m_pDocument = nullptr;
   std::size_t m_Names = 0;  // element names made in m_pDocument, for KRNoteNewName
+  // A field value that XML cannot hold was refused: the tree is incomplete
+  // and is not written.
+  bool m_HoldsUnwritableText = false;
 };
 
 // The XML library keeps every element name of a tree in one hash table of
