@@ -34,6 +34,7 @@ std::wstring TranslateFormat(const wchar_t* format, bool& narrowText) {
       out += format[i++];
       continue;
     }
+    const std::size_t specStart = out.size();
     out += format[i++];
     if (i < n && format[i] == L'%') {
       out += format[i++];
@@ -81,6 +82,12 @@ std::wstring TranslateFormat(const wchar_t* format, bool& narrowText) {
       break;
     }
     const wchar_t conversion = format[i++];
+    // "%n" stores the count written so far through its pointer argument: a
+    // format that is data could write anywhere. The output ends before it.
+    if (conversion == L'n') {
+      out.resize(specStart);
+      break;
+    }
     switch (conversion) {
     case L's':
     case L'c':

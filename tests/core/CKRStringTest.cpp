@@ -62,6 +62,8 @@ TEST(CKRString, Utf8ReplacesWhatItCannotConvert) {
 }
 
 TEST(CKRString, FormatDialect) {
+  int written = -1;
+  short writtenShort = -1;
   const std::pair<CKRString, std::wstring> cases[] = {
       {CKRString::Formatted(L"[%s|%ls|%ws]", L"wide", L"l", L"w"), L"[wide|l|w]"},
       {CKRString::Formatted(L"[%hs|%S]", "narrow", "too"), L"[narrow|too]"},
@@ -70,11 +72,15 @@ TEST(CKRString, FormatDialect) {
        L"-9223372036854775808/fedcba9876543210"},
       {CKRString::Formatted(L"%2$s %1$hs %3$d%%", "world", L"hello", 5), L"hello world 5%"},
       {CKRString::Formatted(L"[%-6s|%4hs|%.3s|%*d]", L"ab", "cd", L"efghi", 4, 42), L"[ab    |  cd|efg|  42]"},
+      // "%n" would write through its argument: the output ends before it.
+      {CKRString::Formatted(L"ab%nc%hnd", &written, &writtenShort), L"ab"},
   };
   for (const auto& [actual, expected] : cases) {
     SCOPED_TRACE(testing::PrintToString(expected));
     EXPECT_EQ(actual.str(), expected);
   }
+  EXPECT_EQ(written, -1);
+  EXPECT_EQ(writtenShort, -1);
 }
 
 // Narrow text is UTF-8 whatever the locale: in "C", as in a program that

@@ -90,7 +90,9 @@ public:
   // printf-style formatting in the dialect described above. Narrow text
   // arguments are UTF-8 whatever the locale (also in a program that never
   // called setlocale). A format that the C library rejects, or narrow text
-  // that is not UTF-8, leaves what was produced before the error.
+  // that is not UTF-8, leaves what was produced before the error. "%n" is
+  // not taken (it would write through its argument): the output ends
+  // before it.
   void Format(const wchar_t* format, ...);
   void FormatV(const wchar_t* format, std::va_list arguments);
   void AppendFormat(const wchar_t* format, ...);
