@@ -33,12 +33,18 @@ CKRObjectTypeImpl::~CKRObjectTypeImpl() {
 
 void CKRObjectTypeImpl::DetachChildTypes() {
   // A child that still names this type as its parent would follow the link
-  // (IsTypeOf) after this type is released or destroyed.
-  for (const auto& [id, child] : m_ChildTypeMap)
-    if (auto* impl = dynamic_cast<CKRObjectTypeImpl*>(child); impl != nullptr && impl->m_pParentType == this)
+  // (IsTypeOf) after this type is released or destroyed. Taken out first:
+  // a child told of the change may look at its own derived types.
+  std::map<CKRGuid, IKRObjectType*> children;
+  children.swap(m_ChildTypeMap);
+  for (const auto& [id, child] : children)
+    if (auto* impl = dynamic_cast<CKRObjectTypeImpl*>(child); impl != nullptr && impl->m_pParentType == this) {
       impl->m_pParentType = nullptr;
-  m_ChildTypeMap.clear();
+      impl->OnParentTypeChanged();
+    }
 }
+
+void CKRObjectTypeImpl::OnParentTypeChanged() {}
 
 CKRGuid CKRObjectTypeImpl::GetID() {
   return m_TypeID;
@@ -107,12 +113,15 @@ void CKRObjectTypeImpl::Release() {
       }
   }
   DetachChildTypes();
-  if (m_pParentType != nullptr)
-    m_pParentType->RemoveChildType(this);
+  IKRObjectType* parent = m_pParentType;
+  if (parent != nullptr)
+    parent->RemoveChildType(this);
   // Back to the state of a type that was never claimed, so that the type
   // system can register and claim it again.
   m_pParentType = nullptr;
   m_RepositoryID.SetEmpty();
+  if (parent != nullptr)
+    OnParentTypeChanged();
 }
 
 int CKRObjectTypeImpl::RegisterWithParentType(IKRObjectType* parent) {
@@ -127,6 +136,7 @@ int CKRObjectTypeImpl::RegisterWithParentType(IKRObjectType* parent) {
   if (parent->AddChildType(this) == 0)
     return 0;
   m_pParentType = parent;
+  OnParentTypeChanged();
   return 1;
 }
 

@@ -147,6 +147,14 @@ void CKRTypeSystem::_Initialize(CKRGuid repositoryID) {
     type->SetRepositoryID(repositoryID);
     repository->Add(type);
   }
+
+  // A type of another repository lost its parent when the parent's
+  // repository was released; the parent claimed again (its module loaded
+  // again), the type is linked to it again. Last, so that it finds the
+  // parent initialised.
+  for (const auto& [id, type] : m_GlobalTypeMap)
+    if (type->GetParentType() == nullptr && !type->GetParentTypeID().IsNull())
+      type->RegisterWithParentType(_FindType(type->GetParentTypeID()));
 }
 
 void CKRTypeSystem::_ReleaseRepository(CKRGuid repositoryID) {

@@ -10,6 +10,9 @@ CKRSerialObjectTypeImpl::CKRSerialObjectTypeImpl() {
 }
 
 CKRSerialObjectTypeImpl::~CKRSerialObjectTypeImpl() {
+  // The derived types drop the descriptors shared from here before they are
+  // destroyed.
+  DetachChildTypes();
   DestroyOwnFields();
 }
 
@@ -27,17 +30,34 @@ void CKRSerialObjectTypeImpl::InitializeType() {
 }
 
 void CKRSerialObjectTypeImpl::Release() {
-  // The derived types go first (each removes itself from the child map).
-  std::vector<IKRObjectType*> children;
-  GetDerivedTypes(children);
-  for (IKRObjectType* child : children)
-    if (child->GetParentType() == this)
-      child->Release();
-  // The field descriptors stay until the type object ends: storable
-  // instances are not tracked, so some may outlive the release, and their
-  // field data refer to the descriptors. Claimed again, the type keeps them
-  // (AddField refuses the new copies).
+  // The derived types are only unlinked: each is released with its own
+  // repository, which may stay while this one goes. The own field
+  // descriptors stay until the type object ends: storable instances are not
+  // tracked, so some may outlive the release, and their field data refer to
+  // the descriptors. Claimed again, the type keeps them (AddField refuses
+  // the new copies).
   CKRObjectTypeImpl::Release();
+}
+
+void CKRSerialObjectTypeImpl::OnParentTypeChanged() {
+  if (GetParentType() != nullptr && GetRepositoryID().IsNull())
+    return;
+  // This type first, then each derived type after its parent (the reverse
+  // of GetDerivedTypes' order), so that each shares what its parent holds
+  // by then.
+  std::vector<IKRObjectType*> types;
+  GetDerivedTypes(types);
+  types.push_back(this);
+  for (auto at = types.rbegin(); at != types.rend(); ++at)
+    if (auto* storable = dynamic_cast<CKRSerialObjectTypeImpl*>(*at))
+      storable->ShareParentFields();
+}
+
+void CKRSerialObjectTypeImpl::ShareParentFields() {
+  // Every shared descriptor belongs to a type still linked above this one,
+  // so it is alive here.
+  std::erase_if(m_FieldMap, [this](const auto& entry) { return entry.second->GetOriginType() != this; });
+  AppendParentFields(this, nullptr);
 }
 
 IKRObject* CKRSerialObjectTypeImpl::CreateInstance(CKRGuid instanceID) {

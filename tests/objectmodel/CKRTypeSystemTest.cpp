@@ -100,6 +100,28 @@ TEST_F(CKRTypeSystemTest, DestroyedTypeLeavesNoDanglingLinks) {
   EXPECT_EQ(orphan.IsTypeOf(kChildID), 0);
 }
 
+// Releasing a repository only unlinks the types of other repositories that
+// derive from its types: they stay claimed, and found, in their own. When
+// the base type is claimed again (here a new type object, as after its
+// module was unloaded and loaded again), they are linked to it again.
+TEST_F(CKRTypeSystemTest, DerivedTypeOfAnotherRepositoryIsLinkedAgainToItsBase) {
+  auto root = std::make_unique<CKRLocalType>(L"Root", kRootID);
+  CKRTypeSystem::Initialize(kHostRepository);
+  CKRLocalType child(L"Child", kChildID, kRootID);
+  CKRTypeSystem::Initialize(kPluginRepository);
+  ASSERT_EQ(child.GetParentType(), root.get());
+  CKRTypeSystem::ReleaseRepository(kHostRepository);
+  EXPECT_EQ(CKRTypeSystem::FindType(kChildID), &child);
+  EXPECT_EQ(child.GetRepositoryID(), kPluginRepository);
+  EXPECT_EQ(child.GetParentType(), nullptr);
+  root.reset();
+  root = std::make_unique<CKRLocalType>(L"Root", kRootID);
+  CKRTypeSystem::Initialize(kHostRepository);
+  EXPECT_EQ(child.GetParentType(), root.get());
+  EXPECT_EQ(child.IsTypeOf(kRootID), 1);
+  EXPECT_EQ(child.GetRepositoryID(), kPluginRepository);
+}
+
 // A plug-in module built with default options, which uses interface and
 // data-type IDs, a storable class and a singleton of its own: loaded,
 // claimed, used, released and unloaded three times, its types are found after

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 using namespace KRTestFields;
@@ -16,6 +17,31 @@ using namespace KRTestFields;
 namespace {
 
 constexpr CKRGuid kRepository = CKRGuid::Literal("{5D000000-0000-4000-8000-000000000001}");
+
+// A storable type that is not static, with one field of its own: a test
+// makes the hierarchy it needs, in repositories of its own.
+class CKRLocalSerialType : public CKRSerialObjectTypeImpl {
+public:
+  CKRLocalSerialType(const wchar_t* name, CKRGuid id, CKRGuid parentID, CKRGuid fieldID) : m_FieldID(fieldID) {
+    SetID(id);
+    SetParentTypeID(parentID);
+    SetName(name);
+    SetClassName(name);
+    m_IsAbstract = 1;
+  }
+  void CreateFields(CKRSerialObjectTypeImpl* target, IKRObject* object) override {
+    AppendParentFields(target, object);
+    if (target != nullptr && object == nullptr)
+      target->AddField(new CKRFieldT<int>(L"Value", L"", m_FieldID, KRDT_INTEGER, this, KRF_READ, 0.0));
+  }
+
+protected:
+  IKRObject* CTOR() override { return nullptr; }
+  void DTOR(IKRObject*) override {}
+
+private:
+  CKRGuid m_FieldID;
+};
 
 class CKRSerialObjectTest : public testing::Test {
 protected:
@@ -110,4 +136,50 @@ TEST_F(CKRSerialObjectTest, TypesReleasedAndClaimedAgainKeepTheirFields) {
   EXPECT_EQ(fresh->GetFieldData(kName)->GetField(), name);
   survivor->Release();
   fresh->Release();
+}
+
+// A storable type whose base type is claimed in another repository (a
+// plug-in extending another plug-in's class): releasing the base's
+// repository leaves it claimed in its own, unlinked, and its field maps and
+// those of its derived types keep none of the base's descriptors, which go
+// with the base's module. When the base is claimed again, they share its
+// descriptors again.
+TEST_F(CKRSerialObjectTest, DerivedTypesLetGoOfTheirBaseWithItsRepository) {
+  constexpr CKRGuid kBaseRepository = CKRGuid::Literal("{5D000000-0000-4000-8000-0000000000A1}");
+  constexpr CKRGuid kDerivedRepository = CKRGuid::Literal("{5D000000-0000-4000-8000-0000000000A2}");
+  constexpr CKRGuid kOtherRepository = CKRGuid::Literal("{5D000000-0000-4000-8000-0000000000A3}");
+  constexpr CKRGuid kBaseType = CKRGuid::Literal("{5E000000-0000-4000-8000-000000000001}");
+  constexpr CKRGuid kDerivedType = CKRGuid::Literal("{5E000000-0000-4000-8000-000000000002}");
+  constexpr CKRGuid kLeafType = CKRGuid::Literal("{5E000000-0000-4000-8000-000000000003}");
+  constexpr CKRGuid kBaseField = CKRGuid::Literal("{5E000000-0000-4000-8000-0000000000F1}");
+  constexpr CKRGuid kDerivedField = CKRGuid::Literal("{5E000000-0000-4000-8000-0000000000F2}");
+  constexpr CKRGuid kLeafField = CKRGuid::Literal("{5E000000-0000-4000-8000-0000000000F3}");
+  auto base = std::make_unique<CKRLocalSerialType>(L"Base", kBaseType, CKRSerialObject::TypeID, kBaseField);
+  CKRTypeSystem::Initialize(kBaseRepository);
+  CKRLocalSerialType derived(L"Derived", kDerivedType, kBaseType, kDerivedField);
+  CKRLocalSerialType leaf(L"Leaf", kLeafType, kDerivedType, kLeafField);
+  CKRTypeSystem::Initialize(kDerivedRepository);
+  ASSERT_EQ(leaf.GetField(kBaseField), base->GetField(kBaseField));
+
+  CKRTypeSystem::ReleaseRepository(kBaseRepository);
+  CKRTypeSystem::Initialize(kOtherRepository);  // claims nothing of them
+  CKRTypeSystem::ReleaseRepository(kOtherRepository);
+  EXPECT_EQ(CKRTypeSystem::FindType(kDerivedType), &derived);
+  EXPECT_EQ(derived.GetRepositoryID(), kDerivedRepository);
+  EXPECT_EQ(derived.GetParentType(), nullptr);
+  EXPECT_EQ(leaf.GetParentType(), &derived);
+  // Checked before the base goes: a descriptor still shared would dangle.
+  ASSERT_EQ(derived.GetField(kBaseField), nullptr);
+  ASSERT_EQ(leaf.GetField(kBaseField), nullptr);
+  EXPECT_EQ(leaf.GetFieldMap().size(), 2u);
+
+  base.reset();
+  base = std::make_unique<CKRLocalSerialType>(L"Base", kBaseType, CKRSerialObject::TypeID, kBaseField);
+  CKRTypeSystem::Initialize(kBaseRepository);
+  EXPECT_EQ(leaf.IsTypeOf(kBaseType), 1);
+  EXPECT_EQ(leaf.GetField(kBaseField), base->GetField(kBaseField));
+  EXPECT_EQ(leaf.GetFieldMap().size(), 3u);
+  EXPECT_EQ(leaf.GetRepositoryID(), kDerivedRepository);
+  CKRTypeSystem::ReleaseRepository(kDerivedRepository);
+  CKRTypeSystem::ReleaseRepository(kBaseRepository);
 }

@@ -69,11 +69,15 @@ protected:
 
   int m_IsAbstract = 0;
 
-private:
-  // Clears the parent link of every child that still points here, then the
-  // child map.
+  // Clears the parent link of every child that still points here (telling
+  // each with OnParentTypeChanged), then the child map.
   void DetachChildTypes();
+  // Called after the parent link changed: RegisterWithParentType linked the
+  // type, its parent let it go (released or destroyed), or the type was
+  // released. Does nothing here.
+  virtual void OnParentTypeChanged();
 
+private:
   CKRGuid m_TypeID;
   CKRGuid m_RepositoryID;
   CKRGuid m_ParentTypeID;

@@ -34,10 +34,14 @@ public:
   // (unless another type took the ID meanwhile), then claims every unclaimed
   // type into the repository `repositoryID` (created when new): first links
   // all of them to their parents, then initialises each and sets its
-  // repository, in ascending type-ID order.
+  // repository, in ascending type-ID order. Last, it links again to their
+  // parents the claimed types whose parent's repository was released, when
+  // the parent is registered again.
   static void Initialize(CKRGuid repositoryID);
   // Releases the repository's types in ascending ID order, then the
-  // repository; an unknown ID does nothing.
+  // repository; an unknown ID does nothing. The types of other repositories
+  // derived from them are not released: unlinked from them, they stay
+  // registered and claimed in their own repository.
   static void ReleaseRepository(CKRGuid repositoryID);
   // Releases every repository (each type after the types derived from it),
   // then the type system itself; a later call starts a new, empty one, in

@@ -1,8 +1,9 @@
 // CKRSerialObjectTypeImpl: the type of a storable class.
 //
 // The type owns the field descriptors of its class and shares those of its
-// base classes (owned by the types that introduced them), creates instances
-// with their field data bound, and destroys them with their field data.
+// base classes (owned by the types that introduced them) as long as it is
+// linked to its parent type, creates instances with their field data bound,
+// and destroys them with their field data.
 // Storable instances are created and destroyed through their type but not
 // tracked: GetInstance does not find them and the release diagnostic does
 // not count them; they are reached through the containers, fields and
@@ -22,7 +23,12 @@
 //   }
 //
 // Fields are created when the type system claims the type (InitializeType);
-// an instance created before that has no field data. Not synchronised.
+// an instance created before that has no field data. A type that loses its
+// parent link (the parent's repository is released, or the parent type
+// destroyed with its module) drops the shared descriptors, and so do its
+// derived types, so that none of them points into a module that may be
+// unloaded; linked to a parent again once claimed, they share that parent's
+// descriptors again. Not synchronised.
 #pragma once
 
 #include <krCoreLib/objectmodel/CKRObjectTypeImpl.h>
@@ -35,10 +41,11 @@ class KRCORELIB_API CKRSerialObjectTypeImpl : public CKRObjectTypeImpl {
 public:
   // Creates the fields: CreateFields(this, null).
   void InitializeType() override;
-  // Releases the child types still registered, then releases as any type.
-  // The field descriptors stay until the type object is destroyed (module
-  // unload): untracked storable instances may outlive the release, and
-  // their field data refer to them.
+  // Releases as any type: the child types are unlinked, not released (those
+  // of other repositories stay claimed in theirs). The own field
+  // descriptors stay until the type object is destroyed (module unload):
+  // untracked storable instances may outlive the release, and their field
+  // data refer to them; the shared ones are dropped with the parent link.
   void Release() override;
   // A new instance with its field data bound; null for an abstract class,
   // a class that is not storable and a refused OnInitialize. Not tracked.
@@ -78,8 +85,15 @@ public:
 
 protected:
   CKRSerialObjectTypeImpl();
-  // Destroys the own fields.
+  // Unlinks the child types (they drop this type's descriptors), then
+  // destroys the own fields.
   ~CKRSerialObjectTypeImpl() override;
+
+  // Shares the parent's descriptors anew, in this type and then in each
+  // derived type: only the parent's, or none when unlinked. An unclaimed
+  // type linked to a parent waits for InitializeType, when its ancestry is
+  // linked completely.
+  void OnParentTypeChanged() override;
 
   // The parent type's AppendBaseFields, when the parent is storable.
   void AppendParentFields(CKRSerialObjectTypeImpl* target, IKRObject* object);
@@ -108,6 +122,8 @@ protected:
 
 private:
   void DestroyOwnFields();
+  // Drops the shared descriptors and shares the parent's current ones.
+  void ShareParentFields();
 
   bool m_Help = false;
   CKRString m_Description;
