@@ -335,30 +335,3 @@ TEST_F(CKRXMLFileArchiveTest, SavesReplaceTheFileTheNameLeadsTo) {
   EXPECT_EQ(KRFolderEntryCount(folder), 3u);
   record->Release();
 }
-
-// Archives used on different threads at once each work: the XML library
-// is started and ended by one at a time.
-TEST_F(CKRXMLFileArchiveTest, ArchivesWorkOnSeveralThreadsAtOnce) {
-  std::vector<std::thread> threads;
-  std::vector<int> failures(3, 0);
-  for (std::size_t t = 0; t < failures.size(); ++t)
-    threads.emplace_back([&, t] {
-      CKRTestRecord* record = NewRecord(std::to_wstring(t).c_str());
-      const std::string path = m_Scratch.Path("thread" + std::to_string(t) + ".xml");
-      for (int round = 0; round < 30; ++round) {
-        SKRXMLLoad load;
-        if (KRSaveXML(path, {record}))
-          load = KRLoadXML(path);
-        CKRTestRecord* loaded = load.m_Opened ? load.Record(record->GetInstanceID()) : nullptr;
-        if (loaded == nullptr || loaded->m_Name != record->m_Name)
-          ++failures[t];
-        load.Release();
-        if (loaded != nullptr)
-          loaded->Release();
-      }
-      record->Release();
-    });
-  for (std::thread& thread : threads)
-    thread.join();
-  EXPECT_EQ(failures, std::vector<int>(3, 0));
-}

@@ -25,8 +25,13 @@
 // Open and Close pair up (each Open starts the XML library, its Close ends
 // it); an archive that is open refuses a second Open, also after an Open
 // that reported false, until it is closed. The XML library is
-// an implementation detail: nothing of it appears in this header. Used by
-// one thread at a time.
+// an implementation detail: nothing of it appears in this header.
+//
+// Threads: like every framework object, an archive, its documents and the
+// objects it loads are made and used from one thread at a time in the
+// process, since their types keep their instances without locks. (The
+// start and end of the XML library, which it does not synchronise itself,
+// are locked all the same.)
 #pragma once
 
 #include <krCoreLib/serialization/CKRArchive.h>
