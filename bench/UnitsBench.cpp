@@ -96,10 +96,15 @@ protected:
     for (int i = 0; i < int(std::size(kPairs)); ++i) {
       const std::string arg = "/pair:" + std::to_string(i);
       const CKRString label = CKRString::Formatted(L"%s -> %s", kPairs[i].m_pFrom, kPairs[i].m_pTo);
-      Ratio(out, label.ToUtf8(), "BM_ConvertUnitValue" + arg, "BM_Udunits2" + arg, 0.1);
-      if (SKRResult mine; Find("BM_ConvertUnitValue" + arg, mine))
+      // A pair the table refuses is timed as a refusal, which udunits2
+      // does not make: shown, but not held to the target.
+      SKRResult mine;
+      const bool found = Find("BM_ConvertUnitValue" + arg, mine);
+      const bool refused = found && Counter(mine, "converts") == 0;
+      Ratio(out, label.ToUtf8(), "BM_ConvertUnitValue" + arg, "BM_Udunits2" + arg, refused ? 0.0 : 0.1);
+      if (found)
         out << "      allocations per conversion " << std::setprecision(3) << Counter(mine, "allocs/iter")
-            << (Counter(mine, "converts") == 0 ? ", refused (not the same quantity)" : "") << "\n";
+            << (refused ? ", refused (not the same quantity here; no target)" : "") << "\n";
     }
   }
 };

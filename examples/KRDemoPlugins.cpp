@@ -40,7 +40,10 @@ void KRDemoPlugins() {
   menu->Attach(menuBar, L"&Plugins", kDemoMenuSocket);
 
   const CKRString folder = CKRString::FromUtf8(KR_DEMO_PLUGIN_DIR);
-  Print(CKRString::Formatted(L"1. LoadPlugins(\"%s\") finds these plug-ins:\n", folder.GetString()));
+  Print(CKRString::Formatted(L"1. LoadPlugins(\"%s\") finds these plug-ins; the demo also asks for\n"
+                             L"   \"missing.plg\", which does not exist, to show that a failed load is\n"
+                             L"   listed as an error plug-in (expected):\n",
+                             folder.GetString()));
   CKRPluginManager::LoadPlugins(folder);
   CKRPluginManager::LoadPlugin(folder + L"/missing.plg");  // a failed load is listed too
   auto plugins = CKRPluginManager::GetPluginIterator();

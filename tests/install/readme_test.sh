@@ -4,8 +4,9 @@
 # Runs the commands of the README's "Using it" section exactly as written,
 # against a scratch installation: the shell blocks in order in one shell,
 # with the section's C++ block as app.cpp and its CMake block as
-# CMakeLists.txt. HOME is the scratch folder and ./build the build folder, as
-# a reader who built the project would have them.
+# CMakeLists.txt in the program's folder (~/krapp). HOME is the scratch
+# folder and ./build the build folder, as a reader who built the project
+# would have them.
 #
 # A sanitized library needs sanitized programs: KR_CXXFLAGS then reaches the
 # compiler through a g++ wrapper first on PATH and through CXXFLAGS.
@@ -28,8 +29,11 @@ awk -v out="$scratch" '
 for block in block-sh-1 block-cpp-1 block-cmake-1 block-sh-2; do
   [[ -s $scratch/$block ]] || { echo "README: the Using it section has no $block" >&2; exit 1; }
 done
-cp "$scratch/block-cpp-1" app.cpp
-cp "$scratch/block-cmake-1" CMakeLists.txt
+# The program's own folder, which the section makes and enters, holds
+# app.cpp and its CMakeLists.txt, as the reader writes them there.
+mkdir -p "$scratch/krapp"
+cp "$scratch/block-cpp-1" "$scratch/krapp/app.cpp"
+cp "$scratch/block-cmake-1" "$scratch/krapp/CMakeLists.txt"
 
 if [[ -n ${KR_CXXFLAGS:-} ]]; then
   mkdir -p "$scratch/bin"
