@@ -31,7 +31,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -228,14 +227,6 @@ bool NativePath(const CKRString& name, std::string& path) {
   return true;
 }
 
-// The XML library counts its starts and ends but does not synchronise
-// them: archives used by different threads at once start and end it under
-// this lock. The library is only torn down when its last user ends.
-std::mutex& LibraryLock() {
-  static std::mutex s_Lock;
-  return s_Lock;
-}
-
 DOMImplementation* LSImplementation() {
   return DOMImplementationRegistry::getDOMImplementation(kLS);
 }
@@ -270,7 +261,6 @@ CKRBOOL CKRXMLFileArchive::Open(AccessMode mode) {
     return false;
   CKRArchive::Open(mode);
   try {
-    const std::lock_guard<std::mutex> lock(LibraryLock());
     XMLPlatformUtils::Initialize();
     m_LibraryStarted = true;
   } catch (...) {
@@ -342,7 +332,6 @@ void CKRXMLFileArchive::EndLibraryUse() {
   if (!m_LibraryStarted)
     return;
   m_LibraryStarted = false;
-  const std::lock_guard<std::mutex> lock(LibraryLock());
   XMLPlatformUtils::Terminate();
 }
 

@@ -29,9 +29,8 @@
 //
 // Threads: like every framework object, an archive, its documents and the
 // objects it loads are made and used from one thread at a time in the
-// process, since their types keep their instances without locks. (The
-// start and end of the XML library, which it does not synchronise itself,
-// are locked all the same.)
+// process, since their types keep their instances without locks (as the
+// XML library does its start and end).
 #pragma once
 
 #include <krCoreLib/serialization/CKRArchive.h>
